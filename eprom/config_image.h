@@ -124,13 +124,17 @@ static_assert(offsetof(ConfigImage, payload) == kPayloadOffset, "layout");
 static_assert(sizeof(ConfigImage) == kImageSize, "the image is exactly the EEPROM");
 
 // The image as raw bytes in address order (what the EEPROM transfer moves).
-inline uint8_t *ImageBytes(ConfigImage &img) { return reinterpret_cast<uint8_t *>(&img); }
+inline uint8_t *ImageBytes(ConfigImage &img) {
+  return reinterpret_cast<uint8_t *>(&img);
+}
 inline const uint8_t *ImageBytes(const ConfigImage &img) {
   return reinterpret_cast<const uint8_t *>(&img);
 }
 
 // Little-endian access to a field's bytes.
-inline uint16_t GetLe16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t GetLe16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline void SetLe16(uint8_t *p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -143,17 +147,39 @@ inline void SetLe32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-inline uint32_t GetSignature(const ConfigImage &img) { return GetLe32(img.signature); }
-inline void SetSignature(ConfigImage &img, uint32_t v) { SetLe32(img.signature, v); }
-inline bool HasSignature(const ConfigImage &img) { return GetSignature(img) == kImageSignature; }
-inline uint16_t GetVendorId(const ConfigImage &img) { return GetLe16(img.vendorId); }
-inline void SetVendorId(ConfigImage &img, uint16_t v) { SetLe16(img.vendorId, v); }
-inline uint16_t GetProductId(const ConfigImage &img) { return GetLe16(img.productId); }
-inline void SetProductId(ConfigImage &img, uint16_t v) { SetLe16(img.productId, v); }
-inline uint16_t GetUsbFlags(const ConfigImage &img) { return GetLe16(img.usbFlags); }
-inline void SetUsbFlags(ConfigImage &img, uint16_t v) { SetLe16(img.usbFlags, v); }
-inline uint32_t GetDriverFlags(const ConfigImage &img) { return GetLe32(img.driverFlags); }
-inline void SetDriverFlags(ConfigImage &img, uint32_t v) { SetLe32(img.driverFlags, v); }
+inline uint32_t GetSignature(const ConfigImage &img) {
+  return GetLe32(img.signature);
+}
+inline void SetSignature(ConfigImage &img, uint32_t v) {
+  SetLe32(img.signature, v);
+}
+inline bool HasSignature(const ConfigImage &img) {
+  return GetSignature(img) == kImageSignature;
+}
+inline uint16_t GetVendorId(const ConfigImage &img) {
+  return GetLe16(img.vendorId);
+}
+inline void SetVendorId(ConfigImage &img, uint16_t v) {
+  SetLe16(img.vendorId, v);
+}
+inline uint16_t GetProductId(const ConfigImage &img) {
+  return GetLe16(img.productId);
+}
+inline void SetProductId(ConfigImage &img, uint16_t v) {
+  SetLe16(img.productId, v);
+}
+inline uint16_t GetUsbFlags(const ConfigImage &img) {
+  return GetLe16(img.usbFlags);
+}
+inline void SetUsbFlags(ConfigImage &img, uint16_t v) {
+  SetLe16(img.usbFlags, v);
+}
+inline uint32_t GetDriverFlags(const ConfigImage &img) {
+  return GetLe32(img.driverFlags);
+}
+inline void SetDriverFlags(ConfigImage &img, uint32_t v) {
+  SetLe32(img.driverFlags, v);
+}
 
 // String slot s (1..3) keeps its offset at byte 10 + 2s and its length at byte
 // 11 + 2s. A slot is empty when its offset is 0, whatever its length says.

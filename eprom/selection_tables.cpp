@@ -15,6 +15,8 @@ static const SelectionRow kUsbAudioRows[] = {
 };
 static_assert(sizeof(kUsbAudioRows) / sizeof(kUsbAudioRows[0]) == kUsbAudioRowCount, "rows");
 
+// One row per line, as the table is read.
+// clang-format off
 static const SelectionRow kTunerRows[] = {
     {"MK2 FI1216/FM1216", 0x10, 0},
     {"MK2 FI1236/FM1236", 0x11, 0},
@@ -42,6 +44,7 @@ static const SelectionRow kTunerRows[] = {
     {"ALPS TSCH6", 0x80, 0},
     {"OEM Tuner", 0xFF, 0},
 };
+// clang-format on
 static_assert(sizeof(kTunerRows) / sizeof(kTunerRows[0]) == kTunerRowCount, "rows");
 
 const SelectionTable ExtAudioTable = {kExtAudioRows, kExtAudioRowCount};

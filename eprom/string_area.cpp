@@ -18,7 +18,9 @@ int64_t SlotLengthSum(const ConfigImage &img) {
   return int64_t{img.string1Length} + img.string2Length + img.string3Length;
 }
 
-int64_t AreaStart(int32_t oemLength) { return static_cast<int64_t>(kPayloadOffset) + oemLength; }
+int64_t AreaStart(int32_t oemLength) {
+  return static_cast<int64_t>(kPayloadOffset) + oemLength;
+}
 
 void UpdateUsed(const ConfigImage &img, ImageSizes &sizes) {
   const int64_t used = AreaStart(sizes.oemLength) + SlotLengthSum(img);
@@ -42,7 +44,9 @@ int FirstEmptySlot(const ConfigImage &img) {
   return 0;
 }
 
-bool IsHighSurrogate(uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsHighSurrogate(uint16_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
 
 bool IsKind(StringKind kind) {
   return static_cast<int>(kind) >= 0 && static_cast<int>(kind) < kStringKindCount;
@@ -62,7 +66,9 @@ void SetOemLengthValues(ConfigImage &img, ImageSizes &sizes, int32_t total, int3
   img.oemDataLength = static_cast<uint8_t>(static_cast<uint32_t>(oemLength));
 }
 
-int32_t EvenOemLength(uint32_t typed) { return Wrap32(int64_t{typed} + (typed & 1u)); }
+int32_t EvenOemLength(uint32_t typed) {
+  return Wrap32(int64_t{typed} + (typed & 1u));
+}
 
 bool RecomputeSizes(ConfigImage &img, ImageSizes &sizes) {
   const bool odd = (img.oemDataLength & 1) != 0;
