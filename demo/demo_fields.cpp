@@ -1,0 +1,28 @@
+#include "demo_fields.h"
+
+#include "hex_text.h"
+
+void GetFieldText(HWND dialog, int id, char *text, int size) {
+  text[0] = '\0';
+  GetWindowTextA(GetDlgItem(dialog, id), text, size);
+}
+
+void SetFieldText(HWND dialog, int id, const char *text) {
+  SetWindowTextA(GetDlgItem(dialog, id), text);
+}
+
+void ClearField(HWND dialog, int id) {
+  SetFieldText(dialog, id, "");
+}
+
+void ShowFieldNumber(HWND dialog, int id, const char *format, DWORD value) {
+  char text[16];  // eight digits at most
+  wsprintfA(text, format, value);
+  SetFieldText(dialog, id, text);
+}
+
+DWORD ParseHexField(HWND dialog, int id) {
+  char text[kFieldTextSize];
+  GetFieldText(dialog, id, text, sizeof(text));
+  return ParseHexText(text);
+}

@@ -1,0 +1,50 @@
+// Custom property read and write by typed id, and the driver's own pages.
+#include "demo_commands.h"
+
+#include "appframe/app_frame.h"
+#include "demo_checks.h"
+#include "demo_fields.h"
+#include "hex_text.h"
+#include "propdev/property_device.h"
+#include "resource.h"
+#include "transfer_buffer.h"
+
+// Shows as many digits as the value needs, in steps of 1, 2, 4 and 8.
+static const char *PropertyValueFormat(DWORD value) {
+  if (value > 0xFFFF) return "%08lx";
+  if (value > 0xFF) return "%04lx";
+  if (value > 1) return "%02lx";
+  return "%01lx";
+}
+
+void OnPropertyRead(HWND dialog, WPARAM command) {
+  ClearField(dialog, IDC_PROP_WRITE_VALUE);
+  ULONG id = ParseHexField(dialog, IDC_PROP_ID);
+  TransferBuffer buffer;
+  PutTransferValue(&buffer, 0);
+  if (g_pDevice->GetPropertyOk(id, buffer.bytes)) {
+    DWORD value = TakeTransferValue(&buffer);
+    ShowFieldNumber(dialog, IDC_PROP_READ_VALUE, PropertyValueFormat(value), value);
+  } else {
+    ReportFatalError(dialog, command);
+    ClearField(dialog, IDC_PROP_READ_VALUE);
+  }
+}
+
+void OnPropertyWrite(HWND dialog, WPARAM command) {
+  ClearField(dialog, IDC_PROP_READ_VALUE);
+  ULONG id = ParseHexField(dialog, IDC_PROP_ID);
+  char text[kFieldTextSize];
+  GetFieldText(dialog, IDC_PROP_WRITE_VALUE, text, sizeof(text));
+  if (!RequireValue(dialog, text)) return;
+  TransferBuffer buffer;
+  PutTransferValue(&buffer, ParseHexText(text));
+  if (!g_pDevice->SetPropertyOk(id, buffer.bytes)) {
+    ReportFatalError(dialog, command);
+    ClearField(dialog, IDC_PROP_WRITE_VALUE);
+  }
+}
+
+void OnShowPropertyPages(HWND dialog, WPARAM) {
+  g_pDevice->ShowPropertyPagesByName(dialog, "USB 6200 Video");
+}
