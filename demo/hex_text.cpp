@@ -2,6 +2,11 @@
 
 #include <string.h>
 
+static bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The digit's value, or -1 for any other character.
 static int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -10,13 +15,17 @@ static int HexDigitValue(char c) {
 }
 
 DWORD ParseHexText(const char *text) {
-  DWORD value = 0;
-  DWORD weight = 1;  // 16^k; wraps to 0 after eight digits, so older digits drop out
-  for (size_t i = strlen(text); i > 0; --i) {
-    int digit = HexDigitValue(text[i - 1]);
-    if (digit < 0) continue;
-    value += weight * static_cast<DWORD>(digit);
-    weight <<= 4;
+  const char *begin = text;
+  const char *end = text + strlen(text);
+  while (begin < end && IsBlank(*begin)) ++begin;
+  while (end > begin && IsBlank(end[-1])) --end;
+  if (end - begin >= 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) begin += 2;
+
+  DWORD value = 0;  // unsigned: the digits beyond the eighth shift out
+  for (const char *p = begin; p < end; ++p) {
+    int digit = HexDigitValue(*p);
+    if (digit < 0) return 0;
+    value = (value << 4) | static_cast<DWORD>(digit);
   }
   return value;
 }
