@@ -8,4 +8,6 @@ if [ ! -f build-win/build.ninja ]; then
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 fi
 cmake --build build-win -j 2
-echo "windows build: $(cd build-win && ls *.exe 2>/dev/null | tr '\n' ' ')"
+# The executables sit in their folders' build directories.
+echo "windows build: $(cd build-win && find . -name CMakeFiles -prune -o -name '*.exe' -printf '%P\n' |
+  sort | tr '\n' ' ')"

@@ -1,0 +1,8 @@
+#include "app_frame.h"
+
+#include "frame_ids.h"
+
+HINSTANCE g_hAppInstance = NULL;
+char g_szAppTitle[kFrameStringSize];
+char g_szAppClass[kFrameStringSize];
+CPropertyDevice *g_pDevice = NULL;

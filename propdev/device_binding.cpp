@@ -1,0 +1,88 @@
+// Binding ICustomProperty, probing, the driver's property pages and release.
+#include <olectl.h>
+
+#include "device_names.h"
+#include "property_device.h"
+
+CPropertyDevice::CPropertyDevice() : m_pCustomProperty(NULL), m_gpioMask(0), m_lastResult(0) {}
+
+CPropertyDevice::~CPropertyDevice() {}
+
+ICustomProperty *CPropertyDevice::Open() {
+  char name[kNameBufferSize];
+  ResolveCaptureSourceName(name);
+  return OpenByName(name);
+}
+
+// The bound field is overwritten without releasing what it held: the probe
+// saves and restores it around this call.
+ICustomProperty *CPropertyDevice::OpenByName(const char *name) {
+  IBaseFilter *filter = FindCaptureFilterByName(name);
+  if (filter == NULL) filter = FindKnownCaptureFilter();
+  if (filter == NULL) return NULL;
+  m_lastResult =
+      filter->QueryInterface(IID_ICustomProperty, reinterpret_cast<void **>(&m_pCustomProperty));
+  filter->Release();  // the bound interface holds its own reference
+  if (FAILED(m_lastResult)) {
+    m_pCustomProperty = NULL;
+    return NULL;
+  }
+  return m_pCustomProperty;
+}
+
+bool CPropertyDevice::IsPresentByName(const char *name) {
+  ICustomProperty *bound = m_pCustomProperty;
+  ICustomProperty *probe = OpenByName(name);
+  if (probe != NULL) probe->Release();
+  m_pCustomProperty = bound;
+  return probe != NULL;
+}
+
+bool CPropertyDevice::IsPresent() {
+  char name[kNameBufferSize];
+  ResolveCaptureSourceName(name);
+  return IsPresentByName(name);
+}
+
+void CPropertyDevice::ShowPropertyPagesByName(HWND owner, const char *name) {
+  IBaseFilter *filter = FindCaptureFilterByName(name);
+  if (filter == NULL) filter = FindKnownCaptureFilter();
+  if (filter == NULL) return;
+
+  ISpecifyPropertyPages *specify = NULL;
+  m_lastResult =
+      filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void **>(&specify));
+  if (FAILED(m_lastResult) || specify == NULL) {
+    filter->Release();
+    return;
+  }
+  CAUUID pages = {0, NULL};
+  m_lastResult = specify->GetPages(&pages);
+  if (FAILED(m_lastResult)) {
+    specify->Release();
+    filter->Release();
+    return;
+  }
+  IUnknown *object = filter;
+  // Returns when the user closes the frame; what it returns changes nothing.
+  OleCreatePropertyFrame(owner, 0, 0, NULL, 1, &object, pages.cElems, pages.pElems, 0, 0, NULL);
+  CoTaskMemFree(pages.pElems);
+  specify->Release();
+  filter->Release();
+}
+
+void CPropertyDevice::ShowPropertyPages(HWND owner) {
+  char name[kNameBufferSize];
+  ResolveCaptureSourceName(name);
+  ShowPropertyPagesByName(owner, name);
+}
+
+void CPropertyDevice::Close() {
+  if (m_pCustomProperty == NULL) return;
+  m_pCustomProperty->Release();
+  m_pCustomProperty = NULL;
+}
+
+LONG CPropertyDevice::GetLastResult() const {
+  return m_lastResult;
+}

@@ -1,0 +1,99 @@
+// Finding the capture filter among the video input devices. Nothing is
+// cached: every search walks a fresh enumerator, so a board plugged in late is
+// still found.
+#include <string.h>
+
+#include "device_names.h"
+#include "property_device.h"
+
+namespace {
+
+bool IsHighSurrogate(WCHAR unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// Converts a friendly name into `out` (kNameBufferSize bytes), always
+// terminated. A name that does not fit is cut after the last whole character
+// that does: the prefix test only looks at its beginning, so such a device
+// still matches a short wanted name instead of overrunning the buffer.
+bool CopyFriendlyName(const WCHAR *wide, char *out) {
+  int need = WideCharToMultiByte(CP_ACP, 0, wide, -1, NULL, 0, NULL, NULL);
+  if (need <= 0) return false;
+  if (need <= kNameBufferSize)
+    return WideCharToMultiByte(CP_ACP, 0, wide, -1, out, kNameBufferSize, NULL, NULL) > 0;
+  int units = 0;
+  while (units < kNameBufferSize - 1 && wide[units] != 0) ++units;
+  for (; units > 0; --units) {
+    if (IsHighSurrogate(wide[units - 1])) continue;  // never split a surrogate pair
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide, units, NULL, 0, NULL, NULL);
+    if (bytes <= 0 || bytes >= kNameBufferSize) continue;
+    if (WideCharToMultiByte(CP_ACP, 0, wide, units, out, bytes, NULL, NULL) != bytes) return false;
+    out[bytes] = '\0';
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+IBaseFilter *CPropertyDevice::FindCaptureFilterByName(const char *name) {
+  ICreateDevEnum *devEnum = NULL;
+  m_lastResult = CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER,
+                                  IID_ICreateDevEnum, reinterpret_cast<void **>(&devEnum));
+  if (FAILED(m_lastResult) || devEnum == NULL) return NULL;
+
+  IEnumMoniker *monikers = NULL;
+  m_lastResult = devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
+  devEnum->Release();
+  // S_FALSE with no enumerator: the category is empty.
+  if (FAILED(m_lastResult) || monikers == NULL) return NULL;
+
+  const size_t nameLength = strlen(name);
+  IBaseFilter *filter = NULL;
+  IMoniker *moniker = NULL;
+  monikers->Reset();
+  while (monikers->Next(1, &moniker, NULL) == S_OK) {
+    IPropertyBag *bag = NULL;
+    m_lastResult =
+        moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, reinterpret_cast<void **>(&bag));
+    if (SUCCEEDED(m_lastResult) && bag != NULL) {
+      char friendlyName[kNameBufferSize];
+      bool named = false;
+      VARIANT value = {};
+      value.vt = VT_BSTR;
+      m_lastResult = bag->Read(L"FriendlyName", &value, NULL);
+      if (m_lastResult == S_OK && value.vt == VT_BSTR && value.bstrVal != NULL) {
+        named = CopyFriendlyName(value.bstrVal, friendlyName);
+        SysFreeString(value.bstrVal);
+      }
+      bag->Release();
+      if (named && strncmp(friendlyName, name, nameLength) == 0) {
+        m_lastResult =
+            moniker->BindToObject(NULL, NULL, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
+        if (FAILED(m_lastResult)) filter = NULL;  // a failed bind hands out nothing
+        if (filter != NULL) {
+          moniker->Release();
+          break;
+        }
+      }
+    }
+    moniker->Release();
+  }
+  monikers->Release();
+  return filter;
+}
+
+IBaseFilter *CPropertyDevice::FindKnownCaptureFilter() {
+  for (const char *known : kKnownCaptureNames) {
+    IBaseFilter *filter = FindCaptureFilterByName(known);
+    if (filter != NULL) return filter;
+  }
+  return NULL;
+}
+
+IBaseFilter *CPropertyDevice::FindCaptureFilter() {
+  char name[kNameBufferSize];
+  ResolveCaptureSourceName(name);
+  IBaseFilter *filter = FindCaptureFilterByName(name);
+  return filter != NULL ? filter : FindKnownCaptureFilter();
+}
