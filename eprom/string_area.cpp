@@ -80,7 +80,10 @@ bool PackStringArea(ConfigImage &img, int32_t oemLength) {
   int order[kStringSlotCount];
   int count = 0;
   for (int s = 1; s <= kStringSlotCount; ++s) {
-    if (SlotOffset(img, s) == 0) continue;
+    if (SlotOffset(img, s) == 0) {
+      SetSlot(img, s, 0, 0);  // a stray length would count as used room
+      continue;
+    }
     // Insertion by offset; a later slot goes behind an equal offset.
     int i = count++;
     while (i > 0 && SlotOffset(img, order[i - 1]) > SlotOffset(img, s)) {

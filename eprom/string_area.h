@@ -69,7 +69,8 @@ bool RecomputeSizes(ConfigImage &img, ImageSizes &sizes);
 
 // Packs the descriptors of every non-empty slot (offset not 0) one after the
 // other from 106 + oemLength, in the order of their offsets (equal offsets:
-// lower slot number first). A descriptor moves as the L bytes its slot records
+// lower slot number first); an empty slot's length is set to 0, as nothing
+// lies there. A descriptor moves as the L bytes its slot records
 // (cut at byte 255), so a descriptor whose text runs past L cannot carry its
 // neighbour's bytes along. Lengths and slot numbers stay. When oemLength is
 // negative or the packed descriptors would not end by byte 256, nothing moves
