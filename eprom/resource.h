@@ -18,3 +18,4 @@
 #define IDC_ABOUT_ICON 2
 
 // --- programmer dialog ids ---
+#include "programmer_ids.h"
