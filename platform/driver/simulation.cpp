@@ -1,0 +1,96 @@
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <mutex>
+
+#include "sim_world.h"
+
+namespace qvsim {
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<Simulation> g_world;
+
+bool Install(bool read, WorldSpec spec, std::string *error) {
+  if (!read) return false;
+  std::shared_ptr<Simulation> world = Simulation::Create(std::move(spec), error);
+  if (!world) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_world = std::move(world);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Simulation> Simulation::Create(WorldSpec spec, std::string *error) {
+  std::shared_ptr<Simulation> world(new Simulation());
+  world->trace_ = std::make_shared<Trace>();
+  if (!spec.tracePath.empty()) {
+    std::string why;
+    if (!world->trace_->Open(spec.tracePath, &why)) {
+      *error = spec.source + ": trace: " + why;
+      return nullptr;
+    }
+  }
+  for (const DeviceSpec &d : spec.devices) {
+    auto device = std::make_shared<SimDevice>();
+    device->spec = d;
+    device->board = std::make_shared<Board>(d, world->trace_);
+    world->devices_.push_back(std::move(device));
+  }
+  world->spec_ = std::move(spec);
+  return world;
+}
+
+void Simulation::TraceSleep(uint32_t milliseconds) {
+  if (trace_->enabled()) trace_->Write("sleep " + std::to_string(milliseconds));
+}
+
+std::shared_ptr<Simulation> CurrentWorld() {
+  std::unique_lock<std::mutex> lock(g_mutex);
+  if (g_world) return g_world;
+  WorldSpec spec;
+  std::string error;
+  const char *path = getenv("QV_SIM");
+  bool read = path && path[0] != '\0' ? ReadWorldFile(path, &spec, &error)
+                                      : BuiltInWorld(&spec, &error);
+  if (read) g_world = Simulation::Create(std::move(spec), &error);
+  if (g_world) return g_world;
+  lock.unlock();
+  // A program cannot run in a world that is not what its file says.
+  fprintf(stderr, "%s\n", error.c_str());
+  fflush(stderr);
+  exit(2);
+}
+
+bool LoadWorldText(const std::string &toml, const std::string &source, const std::string &baseDir,
+                   std::string *error) {
+  WorldSpec spec;
+  bool read = ParseWorld(toml, source, baseDir, &spec, error);
+  return Install(read, std::move(spec), error);
+}
+
+bool LoadWorldFile(const std::string &path, std::string *error) {
+  WorldSpec spec;
+  bool read = ReadWorldFile(path, &spec, error);
+  return Install(read, std::move(spec), error);
+}
+
+bool LoadBuiltInWorld(std::string *error) {
+  WorldSpec spec;
+  bool read = BuiltInWorld(&spec, error);
+  return Install(read, std::move(spec), error);
+}
+
+void ResetWorld() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_world.reset();
+}
+
+std::shared_ptr<Board> DeviceBoard(size_t index) {
+  std::shared_ptr<Simulation> world = CurrentWorld();
+  if (index >= world->devices().size()) return nullptr;
+  return world->devices()[index]->board;
+}
+
+}  // namespace qvsim

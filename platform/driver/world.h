@@ -1,0 +1,84 @@
+// The simulated world as read from a world file (QV_SIM) or built in: the
+// registry, the video input devices and the boards behind them. Plain data;
+// the running state lives in Board and Simulation.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace qvsim {
+
+struct RegistryValue {
+  std::string name;
+  uint32_t type;              // REG_SZ, REG_BINARY or REG_DWORD
+  std::vector<uint8_t> data;  // as RegQueryValueExA returns it
+};
+
+struct RegistryKey {
+  std::string path;  // below HKEY_LOCAL_MACHINE, backslash-separated
+  std::vector<RegistryValue> values;
+};
+
+struct EepromSpec {
+  bool present = false;  // false: nothing answers at 0xA0
+  unsigned size = 256;   // 128 or 256
+  std::string file;      // absolute; empty: kept in memory only
+  bool ready = true;
+  std::vector<uint8_t> content;  // `size` bytes, loaded from `file` or blank 0xFF
+};
+
+struct I2cDeviceSpec {
+  uint8_t address = 0;
+  uint32_t format = 0x010101;
+  bool ready = true;
+};
+
+enum FaultCall { FaultAnyCall, FaultGet, FaultSet };
+
+struct FaultSpec {
+  FaultCall call = FaultAnyCall;
+  bool anyProperty = true;
+  uint32_t property = 0;
+  bool anySubAddress = true;
+  uint8_t subAddress = 0;
+  uint64_t times = 1;
+  int32_t result = (int32_t)0x80004005;  // E_FAIL
+};
+
+struct DeviceSpec {
+  bool hasName = false;  // false: FriendlyName cannot be read
+  std::string name;      // UTF-8
+  bool bind = true;
+  bool customProperty = true;
+  uint32_t chipId = 18;
+  uint32_t chipConfig = 0x10;
+  uint64_t unplugAfter = 0;  // 0: never
+  EepromSpec eeprom;
+  std::vector<I2cDeviceSpec> i2c;
+  std::vector<FaultSpec> faults;
+};
+
+struct WorldSpec {
+  std::string source;     // the world file as named, or "(built-in world)"
+  std::string tracePath;  // absolute; empty: no trace
+  std::vector<RegistryKey> registry;
+  std::vector<DeviceSpec> devices;
+};
+
+// Reads a world file's text. `source` names it in messages; relative paths in
+// it are taken from `baseDir`. On failure returns false with one line
+// "SOURCE:LINE: KEY: what is wrong" in *error.
+bool ParseWorld(const std::string &text, const std::string &source, const std::string &baseDir,
+                WorldSpec *world, std::string *error);
+
+// Reads a world file from disk; relative paths are taken from its folder.
+bool ReadWorldFile(const std::string &path, WorldSpec *world, std::string *error);
+
+// The world used when QV_SIM is unset: one "USB 6250 Video" board with chip 18,
+// configuration 0x10 and a blank 256-byte EEPROM kept in
+// ${XDG_STATE_HOME:-$HOME/.local/state}/qv/eeprom.bin.
+bool BuiltInWorld(WorldSpec *world, std::string *error);
+
+}  // namespace qvsim
