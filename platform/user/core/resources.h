@@ -1,0 +1,16 @@
+// The program's resources, from the tables the resource compiler emits.
+#pragma once
+
+#include <windows.h>
+
+#include "resource_table.h"
+
+namespace qvu {
+
+// The dialog template with this id, searching tables in registration order.
+const QvDialogTemplate *FindDialogTemplate(int id);
+
+// The icon an icon static names with its text ("#107" or a bare number).
+HICON IconFromText(HINSTANCE instance, const char *text);
+
+}  // namespace qvu
