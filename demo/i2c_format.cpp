@@ -41,17 +41,17 @@ void OnSelectDevice(HWND dialog, WPARAM) {
   ULONG device = ParseHexField(dialog, IDC_DEVICE_ADDRESS);
   ULONG format = 0;
   CheckI2cDevice(dialog, device, &format);  // a failure leaves format 0
-  g_demoI2cFormat.subAddressWidth = format & 0xFF;
-  g_demoI2cFormat.readWidth = (format >> 8) & 0xFF;
-  g_demoI2cFormat.writeWidth = (format >> 16) & 0xFF;
+  const DemoI2cFormat selected = {format & 0xFF, (format >> 8) & 0xFF, (format >> 16) & 0xFF};
+  g_demoI2cFormat = selected;
 
-  // Each write below runs OnWidthField, which re-reads all three fields.
+  // Each write runs OnWidthField, which re-reads all three fields into
+  // g_demoI2cFormat; after the last one they all hold the selected widths.
   char text[2];
-  FormatWidth(g_demoI2cFormat.subAddressWidth, text);
+  FormatWidth(selected.subAddressWidth, text);
   SetFieldText(dialog, IDC_SUB_ADDRESS_WIDTH, text);
-  FormatWidth(g_demoI2cFormat.readWidth, text);
+  FormatWidth(selected.readWidth, text);
   SetFieldText(dialog, IDC_READ_WIDTH, text);
-  FormatWidth(g_demoI2cFormat.writeWidth, text);
+  FormatWidth(selected.writeWidth, text);
   SetFieldText(dialog, IDC_WRITE_WIDTH, text);
   ApplyFormatTail(dialog);
 }
