@@ -11,6 +11,9 @@ namespace {
 
 QvInputResult CanAct(HWND h) {
   if (!Find(h)) return QvInputNoWindow;
+  // A dialog that has ended takes no more input, even before it is gone.
+  if (WindowPtr root = Find(RootOf(h)))
+    if (root->kind == QvKindDialog && root->dialog.ended) return QvInputNoWindow;
   if (!VisibleChain(h)) return QvInputHidden;
   if (!EnabledChain(h)) return QvInputDisabled;
   return QvInputDone;

@@ -1,0 +1,48 @@
+#include "layout.h"
+
+namespace qvfltk {
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  long long p = static_cast<long long>(a) * b;
+  long long q = c;
+  if (q < 0) {
+    p = -p;
+    q = -q;
+  }
+  long long half = q / 2;
+  return static_cast<int>(p >= 0 ? (p + half) / q : -((-p + half) / q));
+}
+
+int FontPixels(int pointSize) { return MulDiv(pointSize > 0 ? pointSize : 10, 96, 72); }
+
+BaseUnits BaseUnitsFromMetrics(int alphabetWidth, int lineHeight) {
+  // Windows averages over the 52 letters, rounding to nearest.
+  return BaseUnits{(alphabetWidth / 26 + 1) / 2, lineHeight};
+}
+
+Box DialogUnitsToBox(const RECT &du, BaseUnits base) {
+  Box b;
+  b.x = MulDiv(du.left, base.x, 4);
+  b.y = MulDiv(du.top, base.y, 8);
+  b.w = MulDiv(du.right, base.x, 4) - b.x;
+  b.h = MulDiv(du.bottom, base.y, 8) - b.y;
+  return b;
+}
+
+int ComboClosedHeight(int lineHeight) { return lineHeight + 8; }
+
+Box KeptOnScreen(Box b, const Box &screen) {
+  if (b.x + b.w > screen.x + screen.w) b.x = screen.x + screen.w - b.w;
+  if (b.y + b.h > screen.y + screen.h) b.y = screen.y + screen.h - b.h;
+  if (b.x < screen.x) b.x = screen.x;
+  if (b.y < screen.y) b.y = screen.y;
+  return b;
+}
+
+Box CentredOn(const Box &on, int w, int h, const Box &screen) {
+  Box b{on.x + (on.w - w) / 2, on.y + (on.h - h) / 2, w, h};
+  return KeptOnScreen(b, screen);
+}
+
+}  // namespace qvfltk

@@ -1,0 +1,42 @@
+// Pixel geometry of dialogs and their controls, computed the way Win32 does
+// from dialog units and the dialog font's base units. Pure functions: no
+// display needed, so the rules are testable on their own.
+#pragma once
+
+#include <windows.h>
+
+namespace qvfltk {
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct BaseUnits {
+  int x = 0, y = 0;
+};
+
+// a * b / c rounded half away from zero, as Win32's MulDiv; -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+// The pixel size of a dialog font of `pointSize` points at 96 dpi (8 -> 11).
+// No FONT statement (0) stands for the 10-point system font.
+int FontPixels(int pointSize);
+
+// Base units from the font's metrics, as Windows measures them: the width of
+// "A".."Z" "a".."z" together, and the font's line height.
+BaseUnits BaseUnitsFromMetrics(int alphabetWidth, int lineHeight);
+
+// A rectangle in dialog units (left, top, right, bottom) as a pixel box.
+Box DialogUnitsToBox(const RECT &du, BaseUnits base);
+
+// A drop-down list's closed height: the selection field is one text line
+// plus its frame and margins; the template's height is the dropped list's.
+int ComboClosedHeight(int lineHeight);
+
+// A w x h box centred on `on`, then moved fully onto `screen` where it fits.
+Box CentredOn(const Box &on, int w, int h, const Box &screen);
+
+// Moves `b` onto `screen` as far as it fits (left/top edges win).
+Box KeptOnScreen(Box b, const Box &screen);
+
+}  // namespace qvfltk

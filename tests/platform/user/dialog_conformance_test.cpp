@@ -1,0 +1,305 @@
+// Dialog boxes: WM_INITDIALOG and the first focus, Enter, Escape and the
+// close box, message boxes and nested dialogs inside handlers, the end of
+// the input, and handlers that end or destroy things mid-way.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "support/conformance.h"
+#include "support/test_dialogs.h"
+
+namespace uitest {
+namespace {
+
+bool InitReturnsFalse(HWND, UINT msg, WPARAM, LPARAM, INT_PTR *result) {
+  if (msg != WM_INITDIALOG) return false;
+  *result = FALSE;
+  return true;
+}
+
+bool EndsInInit(HWND d, UINT msg, WPARAM, LPARAM, INT_PTR *result) {
+  if (msg != WM_INITDIALOG) return false;
+  EndDialog(d, 77);
+  *result = TRUE;
+  return true;
+}
+
+bool IgnoresCancel(HWND, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (msg != WM_COMMAND || LOWORD(wp) != IDCANCEL) return false;
+  *result = TRUE;
+  return true;
+}
+
+bool IsCommand(UINT msg, WPARAM wp, int id, int code) {
+  return msg == WM_COMMAND && LOWORD(wp) == id && HIWORD(wp) == code;
+}
+
+bool BoxOnApply(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (!IsCommand(msg, wp, 1040, BN_CLICKED)) return false;
+  MessageBoxA(d, "Saved\n\"all\"", "Title", MB_OK | MB_ICONWARNING);
+  *result = TRUE;
+  return true;
+}
+
+bool BoxOnChange(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (!IsCommand(msg, wp, 1002, EN_CHANGE)) return false;
+  MessageBoxA(d, "Changed", "Title", MB_OK);
+  *result = TRUE;
+  return true;
+}
+
+bool NestedOnApply(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (!IsCommand(msg, wp, 1040, BN_CLICKED)) return false;
+  QvDialogBoxTemplate(&kNestedDialog, d, RecordingDialogProc, 0);
+  *result = TRUE;
+  return true;
+}
+
+bool EndsAtSecondCharacter(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (!IsCommand(msg, wp, 1001, EN_UPDATE)) return false;
+  if (GetWindowTextLengthA(GetDlgItem(d, 1001)) == 2) EndDialog(d, 9);
+  *result = TRUE;
+  return true;
+}
+
+bool DestroysEditOnApply(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (!IsCommand(msg, wp, 1040, BN_CLICKED)) return false;
+  DestroyWindow(GetDlgItem(d, 1001));
+  *result = TRUE;
+  return true;
+}
+
+bool DestroysItselfOnChange(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (!IsCommand(msg, wp, 1002, EN_CHANGE)) return false;
+  DestroyWindow(GetDlgItem(d, 1002));
+  *result = TRUE;
+  return true;
+}
+
+bool DestroysDialogOnApply(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
+  if (!IsCommand(msg, wp, 1040, BN_CLICKED)) return false;
+  DestroyWindow(d);
+  *result = TRUE;
+  return true;
+}
+
+const std::vector<Note> kStart = {Msg(WM_INITDIALOG), GotFocus(1001)};
+const std::vector<Note> kEscapeEnds = {Clicked(IDCANCEL), LostFocus(1001), Destroyed()};
+
+const DialogCase kCases[] = {
+    {"TRUE from WM_INITDIALOG focuses the first tab stop; the close box cancels",
+     &kControlsDialog,
+     nullptr,
+     {{"close", nullptr, {Msg(WM_CLOSE), Clicked(IDCANCEL), LostFocus(1001), Destroyed()}, {}}},
+     IDCANCEL,
+     {"end 500 2"},
+     kStart},
+    {"FALSE from WM_INITDIALOG leaves the focus alone",
+     &kControlsDialog,
+     InitReturnsFalse,
+     {{"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+     IDCANCEL,
+     {"end 500 2"},
+     {Msg(WM_INITDIALOG)}},
+    {"EndDialog inside WM_INITDIALOG: never shown, no focus, its value returned",
+     &kControlsDialog,
+     EndsInInit,
+     {},
+     77,
+     {"end 500 77"},
+     {Msg(WM_INITDIALOG), Destroyed()}},
+    {"Enter sends the default push button",
+     &kControlsDialog,
+     nullptr,
+     {{"key enter", nullptr, {Clicked(IDOK), LostFocus(1001), Destroyed()}, {}}},
+     IDOK,
+     {"end 500 1"},
+     kStart},
+    {"Enter on a focused push button sends that button",
+     &kControlsDialog,
+     nullptr,
+     {{"focus 1040", nullptr, {LostFocus(1001)}, {}},
+      {"key enter", nullptr, {Clicked(1040)}, {}},
+      {"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+     IDCANCEL,
+     {"end 500 2"},
+     kStart},
+    {"Enter without a default push button sends IDOK; no close box means no close",
+     &kPlainDialog,
+     nullptr,
+     {{"close", nullptr, {}, {}},
+      {"key enter", nullptr, {Clicked(IDOK), LostFocus(1001), Destroyed()}, {}}},
+     IDOK,
+     {"error 1: the dialog has no close box", "end 501 1"},
+     kStart},
+    {"a disabled default button refuses Enter",
+     &kControlsDialog,
+     nullptr,
+     {{nullptr, [](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); }, {}, {{IDOK, nullptr, 0, -1}}},
+      {"key enter", nullptr, {}, {}},
+      {"key escape", nullptr, kEscapeEnds, {}}},
+     IDCANCEL,
+     {"error 2: the button for enter is disabled", "end 500 2"},
+     kStart},
+    {"a disabled Cancel button stops the close box; input runs out: abandoned",
+     &kControlsDialog,
+     nullptr,
+     {{nullptr, [](HWND d) { EnableWindow(GetDlgItem(d, IDCANCEL), FALSE); }, {}, {}},
+      {"close", nullptr, {Msg(WM_CLOSE)}, {}}},
+     -1,
+     {"abandoned 500", "end 500 -1"},
+     kStart},
+    {"a dialog that ignores Cancel is abandoned when the input runs out",
+     &kControlsDialog,
+     IgnoresCancel,
+     {{"key escape", nullptr, {Clicked(IDCANCEL)}, {}}},
+     -1,
+     {"abandoned 500", "end 500 -1"},
+     kStart},
+    {"without a close box the end of the input abandons the dialog",
+     &kPlainDialog,
+     nullptr,
+     {},
+     -1,
+     {"abandoned 501", "end 501 -1"},
+     kStart},
+    {"a message box takes the focus and disables its owner while it runs",
+     &kControlsDialog,
+     BoxOnApply,
+     {{"click 1040", nullptr, {LostFocus(1001), Clicked(1040), Enabled(false), Enabled(true)}, {}},
+      {"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+     IDCANCEL,
+     {"box \"Title\" \"Saved\\n\\\"all\\\"\"", "end 500 2"},
+     kStart},
+    {"a message box from an edit's handler: EN_KILLFOCUS before, EN_SETFOCUS after",
+     &kControlsDialog,
+     BoxOnChange,
+     {{"type 1002 x",
+       nullptr,
+       {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002), LostFocus(1002),
+        Enabled(false), Enabled(true), GotFocus(1002)},
+       {{1002, "x", 1, 0}}},
+      {"key escape", nullptr, {Clicked(IDCANCEL), LostFocus(1002), Destroyed()}, {}}},
+     IDCANCEL,
+     {"box \"Title\" \"Changed\"", "end 500 2"},
+     kStart},
+    {"a nested dialog takes the next lines, then the owner gets its focus back",
+     &kControlsDialog,
+     NestedOnApply,
+     {{"click 1040",
+       nullptr,
+       {LostFocus(1001), Clicked(1040), Msg(WM_INITDIALOG), GotFocus(1001), Enabled(false)},
+       {}},
+      {"type 1001 z", nullptr, {Update(1001), Change(1001)}, {{1001, "z", 1, 0}}},
+      {"key enter",
+       nullptr,
+       {Clicked(IDOK), LostFocus(1001), Enabled(true), Destroyed()},
+       {{1001, "", 1, 0}}},
+      {"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+     IDCANCEL,
+     {"end 503 1", "end 500 2"},
+     kStart},
+    {"when the input runs out inside a nested dialog both close",
+     &kControlsDialog,
+     NestedOnApply,
+     {{"click 1040",
+       nullptr,
+       {LostFocus(1001), Clicked(1040), Msg(WM_INITDIALOG), GotFocus(1001), Enabled(false)},
+       {}}},
+     IDCANCEL,
+     {"end 503 2", "end 500 2"},
+     kStart},
+    {"EndDialog from EN_UPDATE stops the typing at once",
+     &kControlsDialog,
+     EndsAtSecondCharacter,
+     {{"type 1001 abcd",
+       nullptr,
+       {Update(1001), Change(1001), Update(1001), Change(1001), LostFocus(1001), Destroyed()},
+       {}}},
+     9,
+     {"end 500 9"},
+     kStart},
+    {"a control destroyed by a handler is gone for the next lines",
+     &kControlsDialog,
+     DestroysEditOnApply,
+     {{"click 1040", nullptr, {LostFocus(1001), Clicked(1040)}, {}},
+      {"type 1001 x", nullptr, {}, {}},
+      {"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+     IDCANCEL,
+     {"error 2: no control 1001", "end 500 2"},
+     kStart},
+    {"an edit destroyed in its own EN_CHANGE loses the focus and stops the typing",
+     &kControlsDialog,
+     DestroysItselfOnChange,
+     {{"type 1002 xy",
+       nullptr,
+       {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002), LostFocus(1002)},
+       {}},
+      {"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+     IDCANCEL,
+     {"end 500 2"},
+     kStart},
+    {"DestroyWindow of the dialog itself ends the loop with 0",
+     &kControlsDialog,
+     DestroysDialogOnApply,
+     {{"click 1040", nullptr, {LostFocus(1001), Clicked(1040), Destroyed()}, {}}},
+     0,
+     {"end 500 0"},
+     kStart},
+};
+
+class DialogConformance : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DialogConformance, Case) { RunDialogCase(kCases[GetParam()]); }
+
+INSTANTIATE_TEST_SUITE_P(Table, DialogConformance,
+                         ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));
+
+// What WM_INITDIALOG sees: the creation parameter, a hidden dialog whose
+// controls exist, and the first tab stop as wParam.
+struct InitView {
+  LPARAM param = 0;
+  bool visible = true;
+  HWND focusCandidate = nullptr;
+  HWND firstEdit = nullptr;
+  bool visibleAtDestroy = true;
+};
+InitView g_view;
+
+bool LooksAtInit(HWND d, UINT msg, WPARAM wp, LPARAM lp, INT_PTR *result) {
+  if (msg == WM_INITDIALOG) {
+    g_view.param = lp;
+    g_view.visible = IsWindowVisible(d) != FALSE;
+    g_view.focusCandidate = reinterpret_cast<HWND>(wp);
+    g_view.firstEdit = GetDlgItem(d, 1001);
+    EndDialog(d, 5);
+    *result = TRUE;
+    return true;
+  }
+  if (msg == WM_DESTROY) g_view.visibleAtDestroy = IsWindowVisible(d) != FALSE;
+  return false;
+}
+
+TEST(DialogInit, SeesParameterHiddenDialogAndFirstTabStop) {
+  DialogCase c{"init view", &kControlsDialog, LooksAtInit, {}, 5, {"end 500 5"},
+               {Msg(WM_INITDIALOG), Destroyed()}};
+  RunDialogCase(c);
+  EXPECT_EQ(g_view.param, 0x5EED);
+  EXPECT_FALSE(g_view.visible);
+  EXPECT_FALSE(g_view.visibleAtDestroy);
+  EXPECT_NE(g_view.firstEdit, nullptr);
+  EXPECT_EQ(g_view.focusCandidate, g_view.firstEdit);
+}
+
+TEST(DialogInit, NoTabStopMeansNoFocus) {
+  DialogCase c{"statics only", &kStaticsDialog, nullptr,
+               {{"show all", nullptr, {}, {}}, {"focus 2001", nullptr, {}, {}}},
+               IDCANCEL,
+               {"ctl 2001 \"More\" enabled=1 checked=0",
+                "error 2: control 2001 cannot take the focus", "end 502 2"},
+               {Msg(WM_INITDIALOG)}};
+  RunDialogCase(c);
+}
+
+}  // namespace
+}  // namespace uitest
