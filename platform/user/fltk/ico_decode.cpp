@@ -9,19 +9,23 @@ namespace {
 
 const size_t kDirHeader = 6, kDirEntry = 16, kInfoHeader = 40;
 
-uint32_t Le16(const uint8_t *p) { return p[0] | (p[1] << 8); }
+uint32_t Le16(const uint8_t *p) {
+  return p[0] | (p[1] << 8);
+}
 uint32_t Le32(const uint8_t *p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 struct Entry {
-  int size;   // the directory's nominal width (0 means 256)
+  int size;  // the directory's nominal width (0 means 256)
   int bits;
   uint32_t offset, length;
 };
 
 // Bytes per row of a bitmap: padded to 32 bits.
-size_t Stride(int width, int bits) { return ((static_cast<size_t>(width) * bits + 31) / 32) * 4; }
+size_t Stride(int width, int bits) {
+  return ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+}
 
 bool Fail(std::string *why, const char *reason) {
   if (why) *why = reason;
@@ -31,9 +35,12 @@ bool Fail(std::string *why, const char *reason) {
 // The index of the colour (or the packed pixel) at column x of a row.
 uint32_t IndexAt(const uint8_t *row, int x, int bits) {
   switch (bits) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xf;
-    default: return row[x];
+    case 1:
+      return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+      return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xf;
+    default:
+      return row[x];
   }
 }
 
@@ -123,7 +130,8 @@ bool DecodeIco(const uint8_t *data, size_t size, int wanted, IcoImage *out, std:
       continue;
     }
     int d = abs(e.size - wanted), bd = abs(best->size - wanted);
-    if (d < bd || (d == bd && (e.size > best->size || (e.size == best->size && e.bits > best->bits))))
+    if (d < bd ||
+        (d == bd && (e.size > best->size || (e.size == best->size && e.bits > best->bits))))
       best = &e;
   }
   return DecodeBitmap(data + best->offset, best->length, out, why);

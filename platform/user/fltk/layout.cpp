@@ -14,7 +14,9 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(p >= 0 ? (p + half) / q : -((-p + half) / q));
 }
 
-int FontPixels(int pointSize) { return MulDiv(pointSize > 0 ? pointSize : 10, 96, 72); }
+int FontPixels(int pointSize) {
+  return MulDiv(pointSize > 0 ? pointSize : 10, 96, 72);
+}
 
 BaseUnits BaseUnitsFromMetrics(int alphabetWidth, int lineHeight) {
   // Windows averages over the 52 letters, rounding to nearest.
@@ -30,7 +32,9 @@ Box DialogUnitsToBox(const RECT &du, BaseUnits base) {
   return b;
 }
 
-int ComboClosedHeight(int lineHeight) { return lineHeight + 8; }
+int ComboClosedHeight(int lineHeight) {
+  return lineHeight + 8;
+}
 
 Box KeptOnScreen(Box b, const Box &screen) {
   if (b.x + b.w > screen.x + screen.w) b.x = screen.x + screen.w - b.w;
@@ -43,6 +47,34 @@ Box KeptOnScreen(Box b, const Box &screen) {
 Box CentredOn(const Box &on, int w, int h, const Box &screen) {
   Box b{on.x + (on.w - w) / 2, on.y + (on.h - h) / 2, w, h};
   return KeptOnScreen(b, screen);
+}
+
+}  // namespace qvfltk
+
+namespace qvfltk {
+
+MessageLayout LayOutMessage(int textWidth, int textHeight, bool icon, int buttonCount) {
+  const int margin = 12, iconGap = 12, buttonGap = 6, rowGap = 16, minTextWidth = 60;
+  if (buttonCount < 1) buttonCount = 1;
+  if (buttonCount > 3) buttonCount = 3;
+  MessageLayout m;
+  int textX = margin + (icon ? kMessageIconSize + iconGap : 0);
+  int contentHeight = textHeight;
+  if (icon && kMessageIconSize > contentHeight) contentHeight = kMessageIconSize;
+  if (textWidth < minTextWidth) textWidth = minTextWidth;
+  // Text beside the icon is centred on it; taller text starts at its top.
+  m.text = Box{textX, margin + (contentHeight - textHeight) / 2, textWidth, textHeight};
+  if (icon) m.icon = Box{margin, margin, kMessageIconSize, kMessageIconSize};
+  int row = buttonCount * kMessageButtonWidth + (buttonCount - 1) * buttonGap;
+  m.w = textX + textWidth + margin;
+  if (row + 2 * margin > m.w) m.w = row + 2 * margin;
+  int rowY = margin + contentHeight + rowGap;
+  int rowX = (m.w - row) / 2;
+  for (int i = 0; i < buttonCount; ++i)
+    m.buttons[i] = Box{rowX + i * (kMessageButtonWidth + buttonGap), rowY, kMessageButtonWidth,
+                       kMessageButtonHeight};
+  m.h = rowY + kMessageButtonHeight + margin;
+  return m;
 }
 
 }  // namespace qvfltk

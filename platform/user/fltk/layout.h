@@ -40,3 +40,19 @@ Box CentredOn(const Box &on, int w, int h, const Box &screen);
 Box KeptOnScreen(Box b, const Box &screen);
 
 }  // namespace qvfltk
+
+namespace qvfltk {
+
+// A message box's geometry from its text block (already wrapped), whether
+// it shows an icon and how many buttons it has, in the proportions of
+// Windows' classic message box: 32-pixel icon, 75 x 23 buttons.
+struct MessageLayout {
+  int w = 0, h = 0;  // client size
+  Box icon, text;
+  Box buttons[3];
+};
+const int kMessageIconSize = 32;
+const int kMessageButtonWidth = 75, kMessageButtonHeight = 23;
+MessageLayout LayOutMessage(int textWidth, int textHeight, bool icon, int buttonCount);
+
+}  // namespace qvfltk

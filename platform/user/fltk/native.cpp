@@ -21,7 +21,9 @@ Native *AddNative(HWND hwnd) {
   return slot.get();
 }
 
-void RemoveNative(HWND hwnd) { g_natives.erase(hwnd); }
+void RemoveNative(HWND hwnd) {
+  g_natives.erase(hwnd);
+}
 
 HWND HwndOf(const Fl_Widget *widget) {
   return widget ? static_cast<HWND>(widget->user_data()) : nullptr;

@@ -21,14 +21,14 @@ namespace qvfltk {
 struct Native {
   HWND hwnd = nullptr;
   QvWindowKind kind = QvKindPlain;
-  Fl_Widget *widget = nullptr;  // children: owned by their window; top-level: by us
-  Fl_Window *window = nullptr;  // top-level windows (== widget)
-  DialogFont font;              // top-level: the font of its controls
-  bool enabled = true;          // top-level: refuses input while a modal window runs
-  bool everShown = false;       // top-level: placed on the screen once
-  ComboMenu menu;               // combo boxes
-  std::vector<uint8_t> iconPixels;      // icon statics: the decoded image...
-  std::unique_ptr<Fl_RGB_Image> icon;   // ...which Fl_RGB_Image does not copy
+  Fl_Widget *widget = nullptr;         // children: owned by their window; top-level: by us
+  Fl_Window *window = nullptr;         // top-level windows (== widget)
+  DialogFont font;                     // top-level: the font of its controls
+  bool enabled = true;                 // top-level: refuses input while a modal window runs
+  bool everShown = false;              // top-level: placed on the screen once
+  ComboMenu menu;                      // combo boxes
+  std::vector<uint8_t> iconPixels;     // icon statics: the decoded image...
+  std::unique_ptr<Fl_RGB_Image> icon;  // ...which Fl_RGB_Image does not copy
 };
 
 Native *FindNative(HWND hwnd);

@@ -51,15 +51,39 @@ void LabelWidget::draw() {
   EraseBehind(this);
   int X = x(), Y = y(), W = w(), H = h();
   switch (style_ & SS_TYPEMASK) {
-    case SS_BLACKRECT: fl_color(kDarkShadow); fl_rectf(X, Y, W, H); return;
-    case SS_GRAYRECT: fl_color(kShadow); fl_rectf(X, Y, W, H); return;
-    case SS_WHITERECT: fl_color(kHighlight); fl_rectf(X, Y, W, H); return;
-    case SS_BLACKFRAME: fl_color(kDarkShadow); fl_rect(X, Y, W, H); return;
-    case SS_GRAYFRAME: fl_color(kShadow); fl_rect(X, Y, W, H); return;
-    case SS_WHITEFRAME: fl_color(kHighlight); fl_rect(X, Y, W, H); return;
-    case SS_ETCHEDFRAME: EtchedRect(X, Y, W, H); return;
-    case SS_ETCHEDHORZ: EtchedRect(X, Y, W, 2); return;
-    case SS_ETCHEDVERT: EtchedRect(X, Y, 2, H); return;
+    case SS_BLACKRECT:
+      fl_color(kDarkShadow);
+      fl_rectf(X, Y, W, H);
+      return;
+    case SS_GRAYRECT:
+      fl_color(kShadow);
+      fl_rectf(X, Y, W, H);
+      return;
+    case SS_WHITERECT:
+      fl_color(kHighlight);
+      fl_rectf(X, Y, W, H);
+      return;
+    case SS_BLACKFRAME:
+      fl_color(kDarkShadow);
+      fl_rect(X, Y, W, H);
+      return;
+    case SS_GRAYFRAME:
+      fl_color(kShadow);
+      fl_rect(X, Y, W, H);
+      return;
+    case SS_WHITEFRAME:
+      fl_color(kHighlight);
+      fl_rect(X, Y, W, H);
+      return;
+    case SS_ETCHEDFRAME:
+      EtchedRect(X, Y, W, H);
+      return;
+    case SS_ETCHEDHORZ:
+      EtchedRect(X, Y, W, 2);
+      return;
+    case SS_ETCHEDVERT:
+      EtchedRect(X, Y, 2, H);
+      return;
   }
   if (style_ & SS_SUNKEN) {
     fl_color(kShadow);
@@ -74,9 +98,14 @@ void LabelWidget::draw() {
   fl_font(labelfont(), labelsize());
   int align = FL_ALIGN_TOP | FL_ALIGN_INSIDE;
   switch (style_ & SS_TYPEMASK) {
-    case SS_CENTER: align |= FL_ALIGN_CENTER; break;  // horizontal centre: no LEFT/RIGHT bit
-    case SS_RIGHT: align |= FL_ALIGN_RIGHT; break;
-    default: align |= FL_ALIGN_LEFT;
+    case SS_CENTER:
+      align |= FL_ALIGN_CENTER;
+      break;  // horizontal centre: no LEFT/RIGHT bit
+    case SS_RIGHT:
+      align |= FL_ALIGN_RIGHT;
+      break;
+    default:
+      align |= FL_ALIGN_LEFT;
   }
   // Windows wraps SS_LEFT/CENTER/RIGHT at word breaks; a one-line static
   // whose text is a little wider here would lose its last word, so only

@@ -17,8 +17,8 @@ const unsigned long kMwmHintsFunctions = 1, kMwmFuncMove = 4, kMwmFuncClose = 32
 
 void AskForCloseBox(Fl_Window *win, bool closeBox) {
   if (!fl_display || !win->shown()) return;
-  unsigned long hints[5] = {kMwmHintsFunctions, kMwmFuncMove | (closeBox ? kMwmFuncClose : 0), 0,
-                            0, 0};
+  unsigned long hints[5] = {kMwmHintsFunctions, kMwmFuncMove | (closeBox ? kMwmFuncClose : 0), 0, 0,
+                            0};
   Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
   XChangeProperty(fl_display, fl_xid(win), atom, atom, 32, PropModeReplace,
                   reinterpret_cast<unsigned char *>(hints), 5);
@@ -85,8 +85,8 @@ int TopWindow::handle(int event) {
     if (key == FL_Escape && plain) return UserKey(hwnd, VK_ESCAPE), 1;
     if ((key == FL_Enter || key == FL_KP_Enter) && plain) return UserKey(hwnd, VK_RETURN), 1;
     if (key == FL_Tab && plain) return UserTabbed(hwnd, Fl::event_shift() != 0), 1;
-    if (event == FL_KEYBOARD && (key == FL_Left || key == FL_Right || key == FL_Up ||
-                                 key == FL_Down))
+    if (event == FL_KEYBOARD &&
+        (key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down))
       return 1;
   }
   return Fl_Double_Window::handle(event);
