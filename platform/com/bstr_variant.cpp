@@ -21,7 +21,9 @@ BSTR Allocate(UINT length) {
   return text;
 }
 
-char *Block(BSTR text) { return reinterpret_cast<char *>(text) - kPrefix; }
+char *Block(BSTR text) {
+  return reinterpret_cast<char *>(text) - kPrefix;
+}
 
 }  // namespace
 
@@ -53,7 +55,9 @@ UINT WINAPI SysStringByteLen(BSTR bstr) {
   return prefix;
 }
 
-UINT WINAPI SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(OLECHAR); }
+UINT WINAPI SysStringLen(BSTR pbstr) {
+  return SysStringByteLen(pbstr) / sizeof(OLECHAR);
+}
 
 void WINAPI VariantInit(VARIANTARG *pvarg) {
   if (pvarg) pvarg->vt = VT_EMPTY;
@@ -73,8 +77,20 @@ HRESULT WINAPI VariantClear(VARIANTARG *pvarg) {
     case VT_DISPATCH:
       if (pvarg->punkVal) pvarg->punkVal->Release();
       break;
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_ERROR:
-    case VT_BOOL: case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_INT: case VT_UINT:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
       break;
     default:
       // Approximation: arrays and the rarer types are not supported.

@@ -5,4 +5,6 @@
 
 #include "com_object.h"
 
-inline long QvLiveComObjects() { return g_qvLiveComObjects.load(); }
+inline long QvLiveComObjects() {
+  return g_qvLiveComObjects.load();
+}

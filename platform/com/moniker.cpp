@@ -95,8 +95,7 @@ class DevicePropertyBag final : public IPropertyBag, public QvRefCounted<DeviceP
 
 }  // namespace
 
-HRESULT QvCreateDeviceMoniker(const std::shared_ptr<qvsim::SimDevice> &device,
-                              IMoniker **moniker) {
+HRESULT QvCreateDeviceMoniker(const std::shared_ptr<qvsim::SimDevice> &device, IMoniker **moniker) {
   *moniker = new DeviceMoniker(device);
   return S_OK;
 }

@@ -32,10 +32,9 @@ void QvBuildPropertyFrame(const std::string &caption, const std::vector<std::str
   frame->controls.clear();
   int y = kMargin;
   for (size_t i = 0; i < frame->lines.size(); ++i) {
-    frame->controls.push_back({"STATIC", frame->lines[i].c_str(),
-                               kQvPropertyFrameFirstTextId + (int)i,
-                               (uint32_t)(WS_CHILD | WS_VISIBLE | SS_LEFT), 0, kMargin, y,
-                               kTextWidth, kLineHeight});
+    frame->controls.push_back(
+        {"STATIC", frame->lines[i].c_str(), kQvPropertyFrameFirstTextId + (int)i,
+         (uint32_t)(WS_CHILD | WS_VISIBLE | SS_LEFT), 0, kMargin, y, kTextWidth, kLineHeight});
     y += kLineStep;
   }
   int width = kTextWidth + 2 * kMargin;

@@ -48,7 +48,9 @@ void StoreWord(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-uint8_t Byte(uint32_t word, int n) { return (uint8_t)(word >> (8 * n)); }
+uint8_t Byte(uint32_t word, int n) {
+  return (uint8_t)(word >> (8 * n));
+}
 
 }  // namespace
 
@@ -142,9 +144,15 @@ int32_t Board::Execute(bool set, uint32_t id, uint8_t *data, bool *filled) {
   if (set) {
     uint32_t value = LoadWord(data);
     switch (id) {
-      case PROP_REG_INDEX: regDescriptor_ = value; return kOk;
-      case PROP_I2C_ADDRESS: i2cDescriptor_ = value; return kOk;
-      case PROP_I2C_DEVICE: selected_ = value; return kOk;
+      case PROP_REG_INDEX:
+        regDescriptor_ = value;
+        return kOk;
+      case PROP_I2C_ADDRESS:
+        i2cDescriptor_ = value;
+        return kOk;
+      case PROP_I2C_DEVICE:
+        selected_ = value;
+        return kOk;
       case PROP_I2C_FORMAT_SET: {
         I2cDevice *d = Find(selected_);
         if (!d) return kResultNoDevice;
@@ -157,9 +165,15 @@ int32_t Board::Execute(bool set, uint32_t id, uint8_t *data, bool *filled) {
 
   uint32_t value = 0;
   switch (id) {
-    case PROP_CHIP_CONFIG: value = chipConfig_; break;
-    case PROP_CHIP_ID: value = chipId_; break;
-    case PROP_STATUS_FLAG: value = (registers_[kEventRegister] & kEventFlag) ? 1 : 0; break;
+    case PROP_CHIP_CONFIG:
+      value = chipConfig_;
+      break;
+    case PROP_CHIP_ID:
+      value = chipId_;
+      break;
+    case PROP_STATUS_FLAG:
+      value = (registers_[kEventRegister] & kEventFlag) ? 1 : 0;
+      break;
     case PROP_I2C_DEVICE_READY:
     case PROP_I2C_DEVICE_FORMAT: {
       const I2cDevice *d = Find(selected_);

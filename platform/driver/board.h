@@ -94,7 +94,7 @@ class Board {
 
   BoardSummary Summary() const;
   uint64_t calls() const;
-  std::vector<uint8_t> Eeprom() const;  // empty without an EEPROM
+  std::vector<uint8_t> Eeprom() const;    // empty without an EEPROM
   uint8_t Register(uint8_t index) const;  // as a register read returns it
   void SetRegister(uint8_t index, uint8_t value);
   // A device's bytes and format word; false when nothing is at `address`.

@@ -16,7 +16,6 @@ bool LoadEepromFile(const std::string &path, unsigned size, std::vector<uint8_t>
 // Replaces the file as a whole, so that a crash leaves either the old or the
 // new content: a temporary file in the same folder, written and synced, then
 // renamed over it. Missing folders are created first.
-bool SaveEepromFile(const std::string &path, const std::vector<uint8_t> &content,
-                    std::string *why);
+bool SaveEepromFile(const std::string &path, const std::vector<uint8_t> &content, std::string *why);
 
 }  // namespace qvsim

@@ -52,8 +52,8 @@ std::shared_ptr<Simulation> CurrentWorld() {
   WorldSpec spec;
   std::string error;
   const char *path = getenv("QV_SIM");
-  bool read = path && path[0] != '\0' ? ReadWorldFile(path, &spec, &error)
-                                      : BuiltInWorld(&spec, &error);
+  bool read =
+      path && path[0] != '\0' ? ReadWorldFile(path, &spec, &error) : BuiltInWorld(&spec, &error);
   if (read) g_world = Simulation::Create(std::move(spec), &error);
   if (g_world) return g_world;
   lock.unlock();

@@ -62,7 +62,8 @@ class Reader {
 
   // Every key of `table` must be one of `known`.
   template <size_t N>
-  bool OnlyKnown(const toml::table &table, const std::string &prefix, const char *const (&known)[N]) {
+  bool OnlyKnown(const toml::table &table, const std::string &prefix,
+                 const char *const (&known)[N]) {
     for (auto &&[key, node] : table) {
       bool found = false;
       for (const char *k : known) found = found || key.str() == k;
@@ -121,7 +122,8 @@ class Reader {
       if (!Path(*n, "trace", &world->tracePath)) return false;
       int fd = open(world->tracePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
       if (fd < 0)
-        return Fail(n->source(), "trace", "cannot open " + world->tracePath + ": " + strerror(errno));
+        return Fail(n->source(), "trace",
+                    "cannot open " + world->tracePath + ": " + strerror(errno));
       close(fd);
     }
     if (const toml::node *n = root.get("registry")) {
@@ -209,9 +211,9 @@ class Reader {
   }
 
   bool Device(const toml::table &t, DeviceSpec *d) {
-    static const char *const kKeys[] = {"name",        "bind",         "custom_property",
-                                        "chip_id",     "chip_config",  "unplug_after",
-                                        "eeprom",      "i2c",          "fault"};
+    static const char *const kKeys[] = {"name",    "bind",        "custom_property",
+                                        "chip_id", "chip_config", "unplug_after",
+                                        "eeprom",  "i2c",         "fault"};
     if (!OnlyKnown(t, "device.", kKeys)) return false;
     if (const toml::node *n = t.get("name")) {
       if (!String(*n, "device.name", &d->name)) return false;
@@ -255,7 +257,8 @@ class Reader {
     if (const toml::node *n = t.get("size")) {
       if (!n->is_integer()) return Fail(n->source(), "device.eeprom.size", "must be an integer");
       int64_t v = n->as_integer()->get();
-      if (v != 128 && v != 256) return Fail(n->source(), "device.eeprom.size", "must be 128 or 256");
+      if (v != 128 && v != 256)
+        return Fail(n->source(), "device.eeprom.size", "must be 128 or 256");
       e->size = (unsigned)v;
     }
     if (!OptionalBool(t, "ready", "device.eeprom.", &e->ready)) return false;
@@ -317,8 +320,9 @@ class Reader {
       f->times = (uint64_t)v;
     }
     if (const toml::node *n = t.get("result")) {
-      if (!Integer(*n, "device.fault.result", INT32_MIN, 0xFFFFFFFFLL,
-                   "must be a 32-bit value", &v)) return false;
+      if (!Integer(*n, "device.fault.result", INT32_MIN, 0xFFFFFFFFLL, "must be a 32-bit value",
+                   &v))
+        return false;
       f->result = (int32_t)(uint32_t)v;
     }
     return true;
@@ -340,8 +344,8 @@ bool ParseWorld(const std::string &text, const std::string &source, const std::s
   try {
     root = toml::parse(text, source);
   } catch (const toml::parse_error &e) {
-    *error = source + ":" + std::to_string(e.source().begin.line) + ": " +
-             std::string(e.description());
+    *error =
+        source + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
     return false;
   }
   Reader reader(source, baseDir, error);

@@ -32,13 +32,16 @@ uint32_t DecodeUtf8(const unsigned char *s, size_t n, size_t *i) {
   unsigned char lo = 0x80, hi = 0xBF;  // the range of the first continuation byte
   uint32_t cp;
   if (b >= 0xC2 && b <= 0xDF) {
-    need = 1, cp = b & 0x1F;
+    need = 1;
+    cp = b & 0x1F;
   } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2, cp = b & 0x0F;
+    need = 2;
+    cp = b & 0x0F;
     if (b == 0xE0) lo = 0xA0;  // no overlong forms
     if (b == 0xED) hi = 0x9F;  // no surrogates
   } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3, cp = b & 0x07;
+    need = 3;
+    cp = b & 0x07;
     if (b == 0xF0) lo = 0x90;  // no overlong forms
     if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
@@ -111,7 +114,9 @@ int DefaultChar(LPCCH given, char *out) {
 
 }  // namespace
 
-UINT WINAPI GetACP(void) { return CP_UTF8; }
+UINT WINAPI GetACP(void) {
+  return CP_UTF8;
+}
 
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar) {
@@ -167,7 +172,8 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
     ++n;
   }
   char fallback[4];
-  int fallbackSize = ansi ? DefaultChar(lpDefaultChar, fallback) : EncodeUtf8(kReplacement, fallback);
+  int fallbackSize =
+      ansi ? DefaultChar(lpDefaultChar, fallback) : EncodeUtf8(kReplacement, fallback);
   bool usedDefault = false;
   size_t written = 0;
   for (size_t i = 0; i < n;) {

@@ -35,7 +35,9 @@ Base Resolve(HKEY key, std::string *path) {
   return Base::Open;
 }
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+char Fold(char c) {
+  return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
 
 bool SameName(const std::string &a, const std::string &b) {
   if (a.size() != b.size()) return false;
@@ -74,9 +76,12 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesire
   *phkResult = NULL;
   std::string path;
   switch (Resolve(hKey, &path)) {
-    case Base::Invalid: return ERROR_INVALID_HANDLE;
-    case Base::Empty: return ERROR_FILE_NOT_FOUND;
-    default: break;
+    case Base::Invalid:
+      return ERROR_INVALID_HANDLE;
+    case Base::Empty:
+      return ERROR_FILE_NOT_FOUND;
+    default:
+      break;
   }
   if (samDesired & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK))
     return ERROR_ACCESS_DENIED;
@@ -94,12 +99,16 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
   if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
   std::string path;
   switch (Resolve(hKey, &path)) {
-    case Base::Invalid: return ERROR_INVALID_HANDLE;
-    case Base::Empty: return ERROR_FILE_NOT_FOUND;
-    default: break;
+    case Base::Invalid:
+      return ERROR_INVALID_HANDLE;
+    case Base::Empty:
+      return ERROR_FILE_NOT_FOUND;
+    default:
+      break;
   }
   std::shared_ptr<qvsim::Simulation> world = qvsim::CurrentWorld();
-  const qvsim::RegistryValue *value = FindValue(world->spec(), path, lpValueName ? lpValueName : "");
+  const qvsim::RegistryValue *value =
+      FindValue(world->spec(), path, lpValueName ? lpValueName : "");
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (lpType) *lpType = value->type;
   DWORD size = (DWORD)value->data.size();
@@ -117,9 +126,12 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
 LSTATUS WINAPI RegCloseKey(HKEY hKey) {
   std::string path;
   switch (Resolve(hKey, &path)) {
-    case Base::Invalid: return ERROR_INVALID_HANDLE;
-    case Base::Open: break;
-    default: return ERROR_SUCCESS;  // predefined keys are never closed
+    case Base::Invalid:
+      return ERROR_INVALID_HANDLE;
+    case Base::Open:
+      break;
+    default:
+      return ERROR_SUCCESS;  // predefined keys are never closed
   }
   std::lock_guard<std::mutex> lock(g_mutex);
   g_open.erase(reinterpret_cast<uintptr_t>(hKey));

@@ -52,7 +52,8 @@ class Enumeration : public testing::Test {
   }
 
   // The video input enumerator, or NULL with the result in *hr.
-  static IEnumMoniker *VideoDevices(HRESULT *hr, const CLSID &category = CLSID_VideoInputDeviceCategory) {
+  static IEnumMoniker *VideoDevices(HRESULT *hr,
+                                    const CLSID &category = CLSID_VideoInputDeviceCategory) {
     ICreateDevEnum *devEnum = NULL;
     EXPECT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER,
                                IID_ICreateDevEnum, (void **)&devEnum),
@@ -177,8 +178,8 @@ TEST_F(Enumeration, EmptyOrOtherCategoryGivesSFalseAndNoEnumerator) {
   EXPECT_EQ(hr, S_FALSE);
 
   ICreateDevEnum *devEnum = NULL;
-  ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER,
-                             IID_ICreateDevEnum, (void **)&devEnum),
+  ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                             (void **)&devEnum),
             S_OK);
   EXPECT_EQ(devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, NULL, 0), E_POINTER);
   devEnum->Release();
@@ -191,7 +192,7 @@ TEST_F(Enumeration, BindsAsTheWorldSays) {
     HRESULT custom;  // QueryInterface for ICustomProperty
   };
   static const Case kCases[] = {
-      {0, S_OK, S_OK},  {1, S_OK, S_OK}, {2, E_FAIL, E_FAIL},
+      {0, S_OK, S_OK},          {1, S_OK, S_OK}, {2, E_FAIL, E_FAIL},
       {3, S_OK, E_NOINTERFACE}, {4, S_OK, S_OK},
   };
   for (const Case &c : kCases) {
@@ -245,8 +246,10 @@ TEST_F(Enumeration, PropertyBagReadsOnlyTheFriendlyName) {
     HRESULT result;
   };
   static const Case kCases[] = {
-      {L"FriendlyName", VT_EMPTY, S_OK},  {L"friendlyNAME", VT_BSTR, S_OK},
-      {L"FriendlyName", VT_I4, DISP_E_TYPEMISMATCH}, {L"FriendlyNam", VT_BSTR, kNoSuchValue},
+      {L"FriendlyName", VT_EMPTY, S_OK},
+      {L"friendlyNAME", VT_BSTR, S_OK},
+      {L"FriendlyName", VT_I4, DISP_E_TYPEMISMATCH},
+      {L"FriendlyNam", VT_BSTR, kNoSuchValue},
       {L"DevicePath", VT_BSTR, kNoSuchValue},
   };
   for (const Case &c : kCases) {

@@ -69,9 +69,10 @@ class PropertyFrame : public testing::Test {
     ASSERT_TRUE(QvInstallBackend(&kRecorder));
     g_seen = Seen();
     std::string error;
-    ASSERT_TRUE(qvsim::LoadWorldText("[[device]]\nname = \"A\"\n[device.eeprom]\nsize = 128\n"
-                                     "[[device]]\nname = \"B\"\nchip_id = 20\nchip_config = 0x58\n",
-                                     "world.toml", dir_.path(), &error))
+    ASSERT_TRUE(
+        qvsim::LoadWorldText("[[device]]\nname = \"A\"\n[device.eeprom]\nsize = 128\n"
+                             "[[device]]\nname = \"B\"\nchip_id = 20\nchip_config = 0x58\n",
+                             "world.toml", dir_.path(), &error))
         << error;
     ASSERT_EQ(CoInitialize(NULL), S_OK);
     live_ = QvLiveComObjects();
@@ -106,8 +107,8 @@ class PropertyFrame : public testing::Test {
     CAUUID pages = {0, NULL};
     spec->GetPages(&pages);
     IUnknown *object = filter;
-    HRESULT hr = OleCreatePropertyFrame(NULL, 0, 0, caption, 1, &object, pages.cElems,
-                                        pages.pElems, 0, 0, NULL);
+    HRESULT hr = OleCreatePropertyFrame(NULL, 0, 0, caption, 1, &object, pages.cElems, pages.pElems,
+                                        0, 0, NULL);
     CoTaskMemFree(pages.pElems);
     spec->Release();
     return hr;
@@ -127,8 +128,8 @@ TEST_F(PropertyFrame, ShowsTheBoardAndEndsWithOk) {
   EXPECT_EQ(g_seen.templateId, kQvPropertyFrameDialogId);
   EXPECT_EQ(g_seen.caption, "Properties");
   const std::vector<std::pair<int, std::string>> expected = {
-      {100, "Chip number: 18"},   {101, "Configuration word: 0x10"}, {102, "EEPROM: 128 bytes"},
-      {103, "GPIO register 8: 0x5a"}, {104, "GPIO register 9: 0x5a"}, {IDOK, "OK"},
+      {100, "Chip number: 18"},       {101, "Configuration word: 0x10"}, {102, "EEPROM: 128 bytes"},
+      {103, "GPIO register 8: 0x5a"}, {104, "GPIO register 9: 0x5a"},    {IDOK, "OK"},
   };
   EXPECT_EQ(g_seen.controls, expected);
   EXPECT_EQ(g_seen.endedId, kQvPropertyFrameDialogId);

@@ -66,8 +66,7 @@ TEST(CoCreateInstance, CreatesOnlyTheDeviceEnumerator) {
        REGDB_E_CLASSNOTREG},
       {&CLSID_VideoInputDeviceCategory, NULL, CLSCTX_INPROC_SERVER, &IID_IUnknown,
        REGDB_E_CLASSNOTREG},
-      {&CLSID_SystemDeviceEnum, &outer, CLSCTX_INPROC_SERVER, &IID_IUnknown,
-       CLASS_E_NOAGGREGATION},
+      {&CLSID_SystemDeviceEnum, &outer, CLSCTX_INPROC_SERVER, &IID_IUnknown, CLASS_E_NOAGGREGATION},
   };
   for (const Case &c : kCases) {
     void *p = (void *)1;
@@ -79,8 +78,8 @@ TEST(CoCreateInstance, CreatesOnlyTheDeviceEnumerator) {
       EXPECT_EQ(p, nullptr);
     }
   }
-  EXPECT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER,
-                             IID_ICreateDevEnum, NULL),
+  EXPECT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                             NULL),
             E_POINTER);
   CoUninitialize();
 }

@@ -16,7 +16,9 @@ const uint8_t kGuard = 0xEE;
 uint32_t I2cDescriptor(uint8_t count, uint8_t sub, uint8_t device, uint8_t mode) {
   return (uint32_t)count | (uint32_t)sub << 8 | (uint32_t)device << 16 | (uint32_t)mode << 24;
 }
-uint32_t RegDescriptor(uint8_t count, uint8_t reg) { return (uint32_t)count | (uint32_t)reg << 8; }
+uint32_t RegDescriptor(uint8_t count, uint8_t reg) {
+  return (uint32_t)count | (uint32_t)reg << 8;
+}
 
 DeviceSpec StandardDevice(unsigned eepromSize = 256) {
   DeviceSpec d;
@@ -89,12 +91,18 @@ TEST(Board, RefusesUnknownPropertiesWrongDirectionsAndNullData) {
     int32_t expected;
   };
   static const Case kCases[] = {
-      {false, 0x1234, false, kInvalidArg},         {true, 0x1234, false, kInvalidArg},
-      {false, PROP_REG_INDEX, false, kNotImpl},    {false, PROP_I2C_ADDRESS, false, kNotImpl},
-      {false, PROP_I2C_DEVICE, false, kNotImpl},   {false, PROP_I2C_FORMAT_SET, false, kNotImpl},
-      {true, PROP_CHIP_ID, false, kNotImpl},       {true, PROP_CHIP_CONFIG, false, kNotImpl},
-      {true, PROP_I2C_DEVICE_READY, false, kNotImpl}, {true, PROP_STATUS_FLAG, false, kNotImpl},
-      {false, PROP_CHIP_ID, true, kPointer},       {true, PROP_REG_INDEX, true, kPointer},
+      {false, 0x1234, false, kInvalidArg},
+      {true, 0x1234, false, kInvalidArg},
+      {false, PROP_REG_INDEX, false, kNotImpl},
+      {false, PROP_I2C_ADDRESS, false, kNotImpl},
+      {false, PROP_I2C_DEVICE, false, kNotImpl},
+      {false, PROP_I2C_FORMAT_SET, false, kNotImpl},
+      {true, PROP_CHIP_ID, false, kNotImpl},
+      {true, PROP_CHIP_CONFIG, false, kNotImpl},
+      {true, PROP_I2C_DEVICE_READY, false, kNotImpl},
+      {true, PROP_STATUS_FLAG, false, kNotImpl},
+      {false, PROP_CHIP_ID, true, kPointer},
+      {true, PROP_REG_INDEX, true, kPointer},
   };
   for (const Case &c : kCases) {
     uint8_t data[4] = {0, 0, 0, 0};
@@ -149,8 +157,8 @@ TEST(Board, DataCallsMoveExactlyTheDescriptorCount) {
     std::vector<uint8_t> in(count + 4, kGuard);
     ASSERT_EQ(board.Call(false, c.dataId, in.data()), kOk);
     for (size_t i = 0; i < in.size(); ++i)
-      EXPECT_EQ(in[i], i < count ? 0x11 : kGuard) << "descriptor " << std::hex << c.descriptor
-                                                   << " byte " << i;
+      EXPECT_EQ(in[i], i < count ? 0x11 : kGuard)
+          << "descriptor " << std::hex << c.descriptor << " byte " << i;
   }
 }
 
@@ -158,7 +166,7 @@ TEST(Board, EepromAddressesWrapWithinThePart) {
   struct Case {
     unsigned size;
     uint8_t sub;
-    uint8_t readSub;  // where the first written byte shows up again
+    uint8_t readSub;          // where the first written byte shows up again
     std::vector<uint8_t> at;  // addresses that hold the 4 written bytes
   };
   const Case kCases[] = {
@@ -208,11 +216,10 @@ TEST(Board, SelectedDeviceAnswersReadinessAndFormat) {
     uint32_t ready, format;
   };
   static const Case kCases[] = {
-      {0xA0, kOk, 1, kEepromFormat},
-      {0x88, kOk, 1, 0x010201},
-      {0x42, kOk, 0, 0x010101},              // present, not ready
-      {0x50, kResultNoDevice, 0, 0},         // nothing there
-      {0x1A0, kResultNoDevice, 0, 0},        // not an 8-bit address
+      {0xA0, kOk, 1, kEepromFormat},  {0x88, kOk, 1, 0x010201},
+      {0x42, kOk, 0, 0x010101},        // present, not ready
+      {0x50, kResultNoDevice, 0, 0},   // nothing there
+      {0x1A0, kResultNoDevice, 0, 0},  // not an 8-bit address
   };
   Board board(StandardDevice(), nullptr);
   for (const Case &c : kCases) {

@@ -19,8 +19,10 @@ class SimTempDir {
     path_ = made ? made : "/tmp";
   }
   ~SimTempDir() {
-    nftw(path_.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); },
-         16, FTW_DEPTH | FTW_PHYS);
+    nftw(
+        path_.c_str(),
+        [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
   }
   SimTempDir(const SimTempDir &) = delete;
   SimTempDir &operator=(const SimTempDir &) = delete;

@@ -61,18 +61,12 @@ TEST(Trace, BoardWritesOneLinePerCall) {
   board.Call(true, PROP_I2C_ADDRESS, &sub8);  // the 12th call: unplugged
 
   const std::vector<std::string> expected = {
-      "set 0x1007 0480a001 -> 0x00000000",
-      "get 0x1008 -> 0x00000000 3cffffff",
-      "get 0x101c -> 0x00000000 12000000",
-      "set 0x100b a0000000 -> 0x00000000",
-      "get 0x1014 -> 0x00000000 01000000",
-      "get 0x1234 -> 0x80070057",
-      "set 0x1234 -> 0x80070057",
-      "set 0x101c 01020304 -> 0x80004001",
-      "get 0x1005 -> 0x80004001",
-      "set 0x1007 0000a000 -> 0x00000000",
-      "set 0x1008 -> 0x00000000",
-      "set 0x1007 0480a001 -> 0x80070001",
+      "set 0x1007 0480a001 -> 0x00000000", "get 0x1008 -> 0x00000000 3cffffff",
+      "get 0x101c -> 0x00000000 12000000", "set 0x100b a0000000 -> 0x00000000",
+      "get 0x1014 -> 0x00000000 01000000", "get 0x1234 -> 0x80070057",
+      "set 0x1234 -> 0x80070057",          "set 0x101c 01020304 -> 0x80004001",
+      "get 0x1005 -> 0x80004001",          "set 0x1007 0000a000 -> 0x00000000",
+      "set 0x1008 -> 0x00000000",          "set 0x1007 0480a001 -> 0x80070001",
   };
   EXPECT_EQ(dir.Lines("trace.log"), expected);
 }
@@ -101,8 +95,8 @@ TEST(EepromStore, LoadsBlankMissingAndRefusesWrongLengths) {
     unsigned size;
     bool ok;
   };
-  static const Case kCases[] = {{128, 128, true}, {256, 256, true}, {256, 128, false},
-                                {129, 128, false}, {0, 256, false}, {100, 256, false}};
+  static const Case kCases[] = {{128, 128, true},  {256, 256, true}, {256, 128, false},
+                                {129, 128, false}, {0, 256, false},  {100, 256, false}};
   for (const Case &c : kCases) {
     std::vector<uint8_t> bytes(c.fileSize);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)i;

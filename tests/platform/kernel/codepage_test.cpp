@@ -12,8 +12,8 @@ const WCHAR kGuard = 0x5A5A;
 
 std::vector<WCHAR> ToWide(UINT cp, DWORD flags, const std::string &bytes, int *result) {
   std::vector<WCHAR> out(bytes.size() * 2 + 4, kGuard);
-  *result = MultiByteToWideChar(cp, flags, bytes.data(), (int)bytes.size(), out.data(),
-                                (int)out.size());
+  *result =
+      MultiByteToWideChar(cp, flags, bytes.data(), (int)bytes.size(), out.data(), (int)out.size());
   out.resize(*result > 0 ? (size_t)*result : 0);
   return out;
 }
@@ -21,8 +21,8 @@ std::vector<WCHAR> ToWide(UINT cp, DWORD flags, const std::string &bytes, int *r
 std::string ToNarrow(UINT cp, DWORD flags, const std::vector<WCHAR> &wide, LPCCH defaultChar,
                      BOOL *usedDefault, int *result) {
   std::string out(wide.size() * 4 + 4, '#');
-  *result = WideCharToMultiByte(cp, flags, wide.data(), (int)wide.size(), &out[0],
-                                (int)out.size(), defaultChar, usedDefault);
+  *result = WideCharToMultiByte(cp, flags, wide.data(), (int)wide.size(), &out[0], (int)out.size(),
+                                defaultChar, usedDefault);
   out.resize(*result > 0 ? (size_t)*result : 0);
   return out;
 }
@@ -34,17 +34,21 @@ TEST(MultiByteToWideChar, ConvertsAndReplacesIllFormedInput) {
   };
   const Case kCases[] = {
       {"USB 6250", {'U', 'S', 'B', ' ', '6', '2', '5', '0'}},
-      {"\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}},                 // é €
-      {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},                   // U+1F600, a surrogate pair
-      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},                   // U+10FFFF
-      {"a\xFF" "b", {'a', 0xFFFD, 'b'}},                        // never a lead byte
-      {"\xC0\xAF", {0xFFFD, 0xFFFD}},                           // overlong
-      {"\xE0\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD}},               // overlong, three bytes
-      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},               // an encoded surrogate
-      {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},   // above U+10FFFF
-      {"\xF0\x9F\x98", {0xFFFD}},                               // cut short: one replacement
-      {"\xE2\x82" "A", {0xFFFD, 'A'}},
-      {"\x80\x80", {0xFFFD, 0xFFFD}},                           // stray continuation bytes
+      {"\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}},  // é €
+      {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},    // U+1F600, a surrogate pair
+      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},    // U+10FFFF
+      {"a\xFF"
+       "b",
+       {'a', 0xFFFD, 'b'}},                                    // never a lead byte
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},                          // overlong
+      {"\xE0\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // overlong, three bytes
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // an encoded surrogate
+      {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // above U+10FFFF
+      {"\xF0\x9F\x98", {0xFFFD}},                              // cut short: one replacement
+      {"\xE2\x82"
+       "A",
+       {0xFFFD, 'A'}},
+      {"\x80\x80", {0xFFFD, 0xFFFD}},  // stray continuation bytes
   };
   for (UINT cp : {(UINT)CP_ACP, (UINT)CP_UTF8}) {
     for (const Case &c : kCases) {
@@ -64,8 +68,7 @@ TEST(MultiByteToWideChar, StrictModeRefusesIllFormedInput) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_UNICODE_TRANSLATION) << bytes;
   }
   int result;
-  EXPECT_EQ(ToWide(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC3\xA9", &result),
-            std::vector<WCHAR>{0xE9});
+  EXPECT_EQ(ToWide(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC3\xA9", &result), std::vector<WCHAR>{0xE9});
 }
 
 TEST(MultiByteToWideChar, SizesTerminatorsAndShortBuffers) {
@@ -125,18 +128,30 @@ TEST(MultiByteToWideChar, RefusesBadArguments) {
 TEST(WideCharToMultiByte, ConvertsAndReplacesUnpairedSurrogates) {
   struct Case {
     std::vector<WCHAR> wide;
-    const char *utf8;      // CP_UTF8
-    const char *ansi;      // CP_ACP with the default character
+    const char *utf8;  // CP_UTF8
+    const char *ansi;  // CP_ACP with the default character
     bool usedDefault;
   };
   const Case kCases[] = {
       {{'O', 'K'}, "OK", "OK", false},
       {{0xE9, 0x20AC}, "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC", false},
       {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", false},
-      {{'a', 0xD83D}, "a\xEF\xBF\xBD", "a?", true},                 // high surrogate at the end
-      {{0xDE00, 'b'}, "\xEF\xBF\xBD" "b", "?b", true},              // lone low surrogate
-      {{0xD83D, 'c'}, "\xEF\xBF\xBD" "c", "?c", true},
-      {{(WCHAR)0x1F600, 'd'}, "\xEF\xBF\xBD" "d", "?d", true},      // not a UTF-16 code unit
+      {{'a', 0xD83D}, "a\xEF\xBF\xBD", "a?", true},  // high surrogate at the end
+      {{0xDE00, 'b'},
+       "\xEF\xBF\xBD"
+       "b",
+       "?b",
+       true},  // lone low surrogate
+      {{0xD83D, 'c'},
+       "\xEF\xBF\xBD"
+       "c",
+       "?c",
+       true},
+      {{(WCHAR)0x1F600, 'd'},
+       "\xEF\xBF\xBD"
+       "d",
+       "?d",
+       true},  // not a UTF-16 code unit
       {{(WCHAR)-1}, "\xEF\xBF\xBD", "?", true},
   };
   for (const Case &c : kCases) {
@@ -204,9 +219,9 @@ TEST(WideCharToMultiByte, RefusesBadArguments) {
   };
   for (const Case &c : kCases) {
     SetLastError(0);
-    EXPECT_EQ(WideCharToMultiByte(c.cp, c.flags, c.src, c.cch, c.dst, c.cb, c.defaultChar,
-                                  c.usedDefault),
-              0);
+    EXPECT_EQ(
+        WideCharToMultiByte(c.cp, c.flags, c.src, c.cch, c.dst, c.cb, c.defaultChar, c.usedDefault),
+        0);
     EXPECT_EQ(GetLastError(), c.error) << c.cp << " " << c.flags;
   }
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, 4, "?", &used), 2);
@@ -231,6 +246,8 @@ TEST(CodePages, RoundTripKeepsEveryScalarValue) {
   EXPECT_EQ(ToWide(CP_ACP, MB_ERR_INVALID_CHARS, narrow, &wideSize), wide);
 }
 
-TEST(CodePages, AnsiCodePageIsUtf8) { EXPECT_EQ(GetACP(), (UINT)CP_UTF8); }
+TEST(CodePages, AnsiCodePageIsUtf8) {
+  EXPECT_EQ(GetACP(), (UINT)CP_UTF8);
+}
 
 }  // namespace

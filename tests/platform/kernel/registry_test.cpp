@@ -13,12 +13,15 @@ const char kTwainDs[] = "System\\CurrentControlSet\\Services\\USB6200\\TwainDS";
 class Registry : public testing::Test {
  protected:
   void SetUp() override {
-    std::string world = std::string(R"([registry."System\\CurrentControlSet\\Services\\USB6200\\TwainDS"]
+    std::string world =
+        std::string(R"([registry."System\\CurrentControlSet\\Services\\USB6200\\TwainDS"]
 DSName = "USB 6250 Video"
 Empty = ""
-Raw = [)") + Bytes(256) + R"(]
+Raw = [)") +
+        Bytes(256) + R"(]
 Word = 0x10
-Long = ")" + std::string(300, 'x') + R"("
+Long = ")" +
+        std::string(300, 'x') + R"("
 "" = "default"
 )";
     std::string error;
@@ -50,7 +53,7 @@ TEST_F(Registry, QueriesSizesTypesAndData) {
   static const Case kCases[] = {
       {"DSName", REG_SZ, 15}, {"Empty", REG_SZ, 1},  {"Raw", REG_BINARY, 256},
       {"Word", REG_DWORD, 4}, {"Long", REG_SZ, 301}, {"", REG_SZ, 8},
-      {NULL, REG_SZ, 8},      // the key's default value
+      {NULL, REG_SZ, 8},  // the key's default value
   };
   HKEY key = Open(kTwainDs);
   for (const Case &c : kCases) {
