@@ -20,7 +20,6 @@ struct Seen {
   int runs = 0;
   int templateId = 0;
   std::string caption;
-  HWND owner = NULL;
   std::vector<std::pair<int, std::string>> controls;  // id, text
   int endedId = 0;
   INT_PTR endedResult = 0;
@@ -34,7 +33,6 @@ void RecordAndAnswer(HWND dialog) {
   ASSERT_TRUE(QvGetWindowInfo(dialog, &info));
   g_seen.templateId = info.templateId;
   g_seen.caption = info.text;
-  g_seen.owner = info.owner;
   for (HWND child : QvGetChildren(dialog)) {
     QvWindowInfo c;
     QvGetWindowInfo(child, &c);
