@@ -150,7 +150,8 @@ std::vector<std::vector<uint8_t>> KindDescriptors(const ConfigImage &img) {
   for (int k = 0; k < 3; ++k) {
     const int s = KindSlot(img, static_cast<StringKind>(k));
     if (s == 0 || SlotOffset(img, s) == 0) continue;
-    out[k].assign(b + SlotOffset(img, s), b + SlotOffset(img, s) + SlotLength(img, s));
+    const size_t from = SlotOffset(img, s);
+    out[k].assign(b + from, b + std::min<size_t>(from + SlotLength(img, s), kImageSize));
   }
   return out;
 }
@@ -292,6 +293,11 @@ class ImageFuzz {
     ASSERT_EQ(end, sizes_.used);
     const bool slotWasFree = SlotOffset(*img_, 1) == 0 || SlotOffset(*img_, 2) == 0 ||
                              SlotOffset(*img_, 3) == 0 || stored > 0;
+    if (stored > 0 && stored < n) {
+      ASSERT_FALSE(text[stored - 1] >= 0xD800 && text[stored - 1] <= 0xDBFF &&
+                   text[stored] >= 0xDC00 && text[stored] <= 0xDFFF)
+          << "cut splits a surrogate pair";
+    }
     if (stored < n && slotWasFree) {
       const int64_t room = 256 - (sizes_.used - (stored ? 2 * int64_t(stored) + 4 : 0));
       const bool pairCut = text[stored] >= 0xD800 && text[stored] <= 0xDBFF;

@@ -218,6 +218,14 @@ TEST_F(StringBoundsTest, SharedSlotsAndStrayLengthsAreSortedOut) {
   EXPECT_EQ(img().string2Offset, 112);
   EXPECT_EQ(sizes_.used, 118);
   EXPECT_TRUE(IsWellFormed(img()));
+
+  // Removing a string that another kind also names leaves neither naming it.
+  PutDescriptor(img(), 3, 118, "t");
+  img().stringMap = 0x01 | 0x0C | 0x30;  // product and serial both name slot 3
+  EXPECT_EQ(Place(StringSerial, {}), 0u);
+  EXPECT_EQ(img().stringMap, 0x01);
+  EXPECT_EQ(img().string3Offset, 0);
+  EXPECT_TRUE(IsWellFormed(img()));
 }
 
 TEST_F(StringBoundsTest, NoFreeSlotStoresNothing) {
