@@ -9,7 +9,7 @@
 
 struct RcConstant {
   const char *name;
-  int64_t value;  // as the C preprocessor sees it (IDC_STATIC is -1)
+  int64_t value;    // as the C preprocessor sees it (IDC_STATIC is -1)
   bool inWindowsH;  // false: only <winres.h> defines it (IDC_STATIC)
 };
 

@@ -42,8 +42,8 @@ const RcControlKind *FindRcControlKind(const char *keyword) {
 }
 
 const char *RcClassForNumber(uint32_t n) {
-  static const char *const kClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR",
-                                         "COMBOBOX"};
+  static const char *const kClasses[] = {"BUTTON",  "EDIT",      "STATIC",
+                                         "LISTBOX", "SCROLLBAR", "COMBOBOX"};
   static_assert(sizeof(kClasses) / sizeof(kClasses[0]) == 0x86 - 0x80, "0x80 to 0x85");
   return n >= 0x80 && n <= 0x85 ? kClasses[n - 0x80] : nullptr;
 }

@@ -34,8 +34,12 @@ void RcCursor::ExpectPunct(const char *p) {
   if (!AcceptPunct(p)) Expected(std::string("'") + p + "'");
 }
 
-bool RcCursor::AtBegin() const { return Peek().IsIdent("BEGIN") || Peek().IsPunct("{"); }
-bool RcCursor::AtBlockEnd() const { return Peek().IsIdent("END") || Peek().IsPunct("}"); }
+bool RcCursor::AtBegin() const {
+  return Peek().IsIdent("BEGIN") || Peek().IsPunct("{");
+}
+bool RcCursor::AtBlockEnd() const {
+  return Peek().IsIdent("END") || Peek().IsPunct("}");
+}
 
 void RcCursor::ExpectBegin() {
   if (!AtBegin()) Expected("BEGIN");
@@ -60,7 +64,9 @@ std::string RcCursor::Describe(const RcToken &t) {
   }
 }
 
-void RcCursor::FailHere(const std::string &message) const { RcFail(Peek().where, message); }
+void RcCursor::FailHere(const std::string &message) const {
+  RcFail(Peek().where, message);
+}
 
 void RcCursor::Expected(const std::string &what) const {
   FailHere("expected " + what + ", found " + Describe(Peek()));
@@ -134,15 +140,33 @@ std::string DecodeRcString(const RcToken &t) {
     i += 2;
     int value = -1;
     switch (e) {
-      case 'n': value = '\n'; break;
-      case 't': value = '\t'; break;
-      case 'r': value = '\r'; break;
-      case 'a': value = '\a'; break;
-      case 'b': value = '\b'; break;
-      case 'f': value = '\f'; break;
-      case 'v': value = '\v'; break;
-      case '\\': value = '\\'; break;
-      case '"': value = '"'; break;
+      case 'n':
+        value = '\n';
+        break;
+      case 't':
+        value = '\t';
+        break;
+      case 'r':
+        value = '\r';
+        break;
+      case 'a':
+        value = '\a';
+        break;
+      case 'b':
+        value = '\b';
+        break;
+      case 'f':
+        value = '\f';
+        break;
+      case 'v':
+        value = '\v';
+        break;
+      case '\\':
+        value = '\\';
+        break;
+      case '"':
+        value = '"';
+        break;
       case 'x': {
         value = 0;
         int digits = 0;

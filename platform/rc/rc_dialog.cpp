@@ -10,7 +10,9 @@ namespace {
 
 using namespace rcw;
 
-int Coordinate(RcCursor &c, const char *what) { return RcParseInRange(c, what, -32768, 32767); }
+int Coordinate(RcCursor &c, const char *what) {
+  return RcParseInRange(c, what, -32768, 32767);
+}
 
 void Rect(RcCursor &c, int *x, int *y, int *cx, int *cy) {
   *x = Coordinate(c, "x");

@@ -7,8 +7,9 @@
 uint32_t RcNumberValue(const RcToken &t) {
   const std::string &s = t.text;
   size_t end = s.size();
-  while (end > 0 && (s[end - 1] == 'u' || s[end - 1] == 'U' || s[end - 1] == 'l' ||
-                     s[end - 1] == 'L') && s.size() - end < 3) {
+  while (end > 0 &&
+         (s[end - 1] == 'u' || s[end - 1] == 'U' || s[end - 1] == 'l' || s[end - 1] == 'L') &&
+         s.size() - end < 3) {
     --end;
   }
   unsigned base = 10;
@@ -80,8 +81,7 @@ class ScriptExpr {
       c_.ExpectPunct(")");
       return v;
     }
-    if (t.kind == RcTokKind::Ident && t.text != "NOT" && !t.IsIdent("BEGIN") &&
-        !t.IsIdent("END")) {
+    if (t.kind == RcTokKind::Ident && t.text != "NOT" && !t.IsIdent("BEGIN") && !t.IsIdent("END")) {
       UnknownName(t);
     }
     c_.Expected("a number");
@@ -181,8 +181,8 @@ class PreprocessorExpr {
   // Binary operators by precedence level, loosest first.
   int64_t Binary(int level, bool live) {
     static const char *const kLevels[][4] = {
-        {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-        {"*", "/", "%"}};
+        {"|"},        {"^"},      {"&"},          {"==", "!="}, {"<", ">", "<=", ">="},
+        {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
     const int kLevelCount = sizeof(kLevels) / sizeof(kLevels[0]);
     if (level == kLevelCount) return Unary(live);
     int64_t v = Binary(level + 1, live);
@@ -258,9 +258,13 @@ class PreprocessorExpr {
 
 }  // namespace
 
-int32_t RcEvalScript(RcCursor &c) { return static_cast<int32_t>(ScriptExpr(c).Or()); }
+int32_t RcEvalScript(RcCursor &c) {
+  return static_cast<int32_t>(ScriptExpr(c).Or());
+}
 
-int64_t RcEvalPreprocessor(RcCursor &c) { return PreprocessorExpr(c).Conditional(true); }
+int64_t RcEvalPreprocessor(RcCursor &c) {
+  return PreprocessorExpr(c).Conditional(true);
+}
 
 uint32_t RcEvalStyle(RcCursor &c, uint32_t start) {
   uint32_t style = start;

@@ -10,8 +10,12 @@ namespace {
 bool IsIdentStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The text with line splices (backslash-newline) and CRs before newlines
 // removed, and where the splices were, so that tokens keep their physical
@@ -128,8 +132,8 @@ class Lexer {
       LexString(start, bol, space);
       return;
     }
-    static const char *const kTwoCharPuncts[] = {"<<", ">>", "<=", ">=", "==", "!=", "&&", "||",
-                                                 "##"};
+    static const char *const kTwoCharPuncts[] = {
+        "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "##"};
     for (const char *p : kTwoCharPuncts) {
       if (s.compare(pos_, 2, p) == 0) {
         pos_ += 2;

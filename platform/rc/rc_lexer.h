@@ -23,7 +23,7 @@ struct RcToken {
   // legacy code page, so non-ASCII text there is refused rather than
   // compiled differently.
   bool utf8 = false;
-  std::string error;         // for Bad
+  std::string error;  // for Bad
 
   bool Is(RcTokKind k, const char *s) const { return kind == k && text == s; }
   bool IsPunct(const char *s) const { return Is(RcTokKind::Punct, s); }

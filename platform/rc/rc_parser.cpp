@@ -16,16 +16,30 @@ const char *const kMemoryFlags[] = {"MOVEABLE",   "FIXED",       "PURE",   "IMPU
 // Resources that mean nothing to a Linux build; a well-formed one is skipped
 // with a note. Unknown type names are errors, not user-defined types, so
 // that a misspelt DIALOGEX cannot vanish silently.
-const char *const kSkippedTypes[] = {
-    "ACCELERATORS", "VERSIONINFO", "BITMAP", "CURSOR",  "FONT",      "RCDATA",
-    "DLGINIT",      "TEXTINCLUDE", "DESIGNINFO", "TOOLBAR", "AFX_DIALOG_LAYOUT", "HTML",
-    "MESSAGETABLE", "DLGINCLUDE",  "ANICURSOR",  "ANIICON", "PLUGPLAY",  "VXD",
-    "MANIFEST"};
+const char *const kSkippedTypes[] = {"ACCELERATORS",
+                                     "VERSIONINFO",
+                                     "BITMAP",
+                                     "CURSOR",
+                                     "FONT",
+                                     "RCDATA",
+                                     "DLGINIT",
+                                     "TEXTINCLUDE",
+                                     "DESIGNINFO",
+                                     "TOOLBAR",
+                                     "AFX_DIALOG_LAYOUT",
+                                     "HTML",
+                                     "MESSAGETABLE",
+                                     "DLGINCLUDE",
+                                     "ANICURSOR",
+                                     "ANIICON",
+                                     "PLUGPLAY",
+                                     "VXD",
+                                     "MANIFEST"};
 
 // Words that start a resource of their own; meeting one while skipping means
 // the skipped resource was malformed.
-const char *const kResourceWords[] = {"DIALOG", "DIALOGEX", "MENU", "MENUEX", "ICON",
-                                      "STRINGTABLE"};
+const char *const kResourceWords[] = {"DIALOG", "DIALOGEX", "MENU",
+                                      "MENUEX", "ICON",     "STRINGTABLE"};
 
 template <size_t N>
 bool InList(const RcToken &t, const char *const (&list)[N]) {
@@ -40,8 +54,8 @@ const int kMaxMenuDepth = 16;
 
 class ScriptParser {
  public:
-  ScriptParser(RcCursor &c, const std::vector<std::string> &includeDirs, const std::string &scriptDir,
-               const RcFileReader &reader, RcScript *out)
+  ScriptParser(RcCursor &c, const std::vector<std::string> &includeDirs,
+               const std::string &scriptDir, const RcFileReader &reader, RcScript *out)
       : c_(c), includeDirs_(includeDirs), scriptDir_(scriptDir), reader_(reader), out_(out) {}
 
   void Run() {

@@ -16,11 +16,11 @@ namespace {
 
 const int kMaxIncludeDepth = 16;
 const int kMaxExpansionDepth = 64;
-const size_t kMaxTokens = 256u << 10;  // a runaway macro stops here, not in the allocator
+const size_t kMaxTokens = 128u << 10;  // a runaway macro stops here, not in the allocator
 const off_t kMaxFileSize = 16 << 20;
 
 // Headers of the Windows SDK that scripts include for the style names.
-const char *const kSystemHeaders[] = {"windows.h", "winres.h",  "winresrc.h", "winuser.h",
+const char *const kSystemHeaders[] = {"windows.h",  "winres.h", "winresrc.h", "winuser.h",
                                       "winuser.rh", "winnt.h",  "winnt.rh",   "winver.h",
                                       "commctrl.h", "afxres.h", "dlgs.h",     "winbase.h"};
 // The ones that also define IDC_STATIC.
@@ -44,8 +44,8 @@ struct Macro {
 struct Conditional {
   RcLocation where;
   bool parentActive;
-  bool active;    // the current branch is live
-  bool taken;     // some branch of this #if was live
+  bool active;  // the current branch is live
+  bool taken;   // some branch of this #if was live
   bool seenElse;
 };
 
@@ -134,6 +134,7 @@ class Preprocessor {
         RcFail(d.where, "expected a macro name after #undef");
       }
       macros_.erase(line[1].text);
+      if (FindRcConstant(line[1].text.c_str()) != nullptr) undefinedBuiltins_.insert(line[1].text);
     } else if (name == "include") {
       Include(line, file, depth);
     } else if (name == "pragma") {
@@ -158,7 +159,7 @@ class Preprocessor {
       if (line.size() < 2 || line[1].kind != RcTokKind::Ident) {
         RcFail(d.where, "expected a macro name after #" + kind);
       }
-      const bool defined = macros_.count(line[1].text) != 0;
+      const bool defined = IsDefined(line[1].text);
       return kind == "ifdef" ? defined : !defined;
     }
     // `defined X` and `defined(X)` first, then macros.
@@ -176,7 +177,7 @@ class Preprocessor {
       }
       RcToken n = line[k];
       n.kind = RcTokKind::Number;
-      n.text = macros_.count(line[at].text) != 0 ? "1" : "0";
+      n.text = IsDefined(line[at].text) ? "1" : "0";
       resolved.push_back(n);
       k = at + (paren ? 1 : 0);
     }
@@ -236,7 +237,7 @@ class Preprocessor {
       if (ch == '\\') ch = '/';
     }
     if (!quoted && InList(header, kSystemHeaders)) {
-      DefineBuiltins(header);
+      SystemHeader(header);
       return;
     }
     std::vector<std::string> dirs;
@@ -259,7 +260,7 @@ class Preprocessor {
       return;
     }
     if (InList(header, kSystemHeaders)) {
-      DefineBuiltins(header);
+      SystemHeader(header);
       return;
     }
     RcFail(where, "cannot open include file '" + header + "': " + lastWhy);
@@ -283,65 +284,83 @@ class Preprocessor {
     }
   }
 
-  void DefineBuiltins(const std::string &header) {
-    const bool staticId = InList(header, kStaticIdHeaders);
-    for (size_t i = 0; i < kRcConstantCount; ++i) {
-      const RcConstant &k = kRcConstants[i];
-      if ((!k.inWindowsH && !staticId) || macros_.count(k.name) != 0) continue;
-      Macro m;
-      RcToken t;
-      t.kind = RcTokKind::Number;
-      if (k.value < 0) {
-        // (-N), as a header would write it.
-        t.kind = RcTokKind::Punct;
-        for (const char *p : {"(", "-"}) {
-          t.text = p;
-          m.body.push_back(t);
-        }
-        t.kind = RcTokKind::Number;
-        t.text = std::to_string(-k.value);
-        m.body.push_back(t);
-        t.kind = RcTokKind::Punct;
-        t.text = ")";
-      } else {
-        t.text = std::to_string(k.value);
-      }
-      m.body.push_back(t);
-      macros_[k.name] = std::move(m);
+  // A system header is never read: it makes the built-in names defined,
+  // as if it held a #define for each.
+  void SystemHeader(const std::string &header) {
+    systemNames_ = true;
+    staticIdName_ = staticIdName_ || InList(header, kStaticIdHeaders);
+  }
+
+  // The built-in name `name` stands for, unless no system header defined it
+  // or it was #undef'd since.
+  const RcConstant *Builtin(const std::string &name) const {
+    if (!systemNames_) return nullptr;
+    const RcConstant *k = FindRcConstant(name.c_str());
+    if (k == nullptr || (!k->inWindowsH && !staticIdName_)) return nullptr;
+    return undefinedBuiltins_.count(name) != 0 ? nullptr : k;
+  }
+
+  bool IsDefined(const std::string &name) const {
+    return macros_.count(name) != 0 || Builtin(name) != nullptr;
+  }
+
+  // A built-in name's value as tokens at `use`: N, or (-N) for a negative one.
+  void EmitBuiltin(const RcConstant &k, const RcToken &use, std::vector<RcToken> *out) {
+    RcToken t = use;
+    t.bol = false;
+    auto push = [&](RcTokKind kind, std::string text) {
+      if (out->size() >= kMaxTokens) RcFail(use.where, "script too large after macro expansion");
+      t.kind = kind;
+      t.text = std::move(text);
+      out->push_back(t);
+    };
+    if (k.value >= 0) {
+      push(RcTokKind::Number, std::to_string(k.value));
+      return;
     }
+    push(RcTokKind::Punct, "(");
+    push(RcTokKind::Punct, "-");
+    push(RcTokKind::Number, std::to_string(-k.value));
+    push(RcTokKind::Punct, ")");
   }
 
   // Appends `t` to `out` with macros expanded. A macro is not expanded again
   // inside its own expansion, as in C.
-  void Emit(const RcToken &t, std::vector<RcToken> *out) {
+  void Emit(RcToken t, std::vector<RcToken> *out) {
     if (t.kind == RcTokKind::Bad) RcFail(t.where, t.error);
     if (t.kind == RcTokKind::Ident) {
       auto it = macros_.find(t.text);
-      if (it != macros_.end() && !Expanding(t.text)) {
+      if (it == macros_.end()) {
+        if (const RcConstant *k = Builtin(t.text)) {
+          EmitBuiltin(*k, t, out);
+          return;
+        }
+      } else if (!Expanding(&it->second)) {
         if (it->second.functionLike) {
           RcFail(t.where, "function-like macro '" + t.text + "' is not supported");
         }
         if (expanding_.size() >= kMaxExpansionDepth) {
           RcFail(t.where, "macro expansion nested too deeply");
         }
-        expanding_.push_back(t.text);
-        for (RcToken b : it->second.body) {
+        expanding_.push_back(&it->second);
+        for (const RcToken &body : it->second.body) {
+          RcToken b = body;
           b.where = t.where;
           b.bol = false;
-          Emit(b, out);
+          Emit(std::move(b), out);
         }
         expanding_.pop_back();
         return;
       }
     }
     if (out->size() >= kMaxTokens) RcFail(t.where, "script too large after macro expansion");
-    out->push_back(t);
-    if (t.kind == RcTokKind::String) out->back().utf8 = utf8_;
+    if (t.kind == RcTokKind::String) t.utf8 = utf8_;
+    out->push_back(std::move(t));
   }
 
-  bool Expanding(const std::string &name) const {
-    for (const std::string &e : expanding_) {
-      if (e == name) return true;
+  bool Expanding(const Macro *m) const {
+    for (const Macro *e : expanding_) {
+      if (e == m) return true;
     }
     return false;
   }
@@ -350,8 +369,11 @@ class Preprocessor {
   const RcFileReader &reader_;
   std::string scriptDir_;
   std::map<std::string, Macro> macros_;
-  std::vector<std::string> expanding_;
+  std::vector<const Macro *> expanding_;  // macros being expanded, innermost last
   std::set<std::string> onceFiles_;
+  bool systemNames_ = false;   // a system header was included
+  bool staticIdName_ = false;  // ... one that defines IDC_STATIC
+  std::set<std::string> undefinedBuiltins_;
   bool utf8_ = false;
   RcPreprocessed out_;
 };

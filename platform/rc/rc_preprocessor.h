@@ -21,15 +21,16 @@ using RcFileReader =
 bool RcReadDiskFile(const std::string &path, std::string *content, std::string *why);
 
 struct RcPreprocessed {
-  std::vector<RcToken> tokens;  // live tokens, macros expanded, no End token
-  RcLocation end;               // where the script ends, for end-of-file errors
+  std::vector<RcToken> tokens;     // live tokens, macros expanded, no End token
+  RcLocation end;                  // where the script ends, for end-of-file errors
   std::vector<std::string> files;  // every file read, the script first
   // Owns the file names the tokens' locations point to.
   std::vector<std::unique_ptr<std::string>> names;
 };
 
 // Throws RcError on the first fault.
-RcPreprocessed PreprocessRc(const std::string &scriptPath, const std::vector<std::string> &includeDirs,
+RcPreprocessed PreprocessRc(const std::string &scriptPath,
+                            const std::vector<std::string> &includeDirs,
                             const RcFileReader &reader);
 
 // Folder part of a path ("" for a bare name) and a path joined to a folder.

@@ -40,19 +40,19 @@ const ControlCase kControlCases[] = {
     {"EDITTEXT 1118, 1, 2, 3, 4, ES_READONLY", "EDIT", "", 1118, 0x50810800, 0, 1, 2, 3, 4},
     {"PUSHBUTTON \"Select\", 1022, 235, 37, 28, 14", "BUTTON", "Select", 1022, 0x50010000, 0, 235,
      37, 28, 14},
-    {"DEFPUSHBUTTON \"Exit\", IDOK, 152, 179, 50, 17", "BUTTON", "Exit", 1, 0x50010001, 0, 152,
-     179, 50, 17},
+    {"DEFPUSHBUTTON \"Exit\", IDOK, 152, 179, 50, 17", "BUTTON", "Exit", 1, 0x50010001, 0, 152, 179,
+     50, 17},
     {"GROUPBOX \"GPIO\", -1, 7, 99, 127, 70", "BUTTON", "GPIO", -1, 0x50000007, 0, 7, 99, 127, 70},
     {"CHECKBOX \"c\", 2, 1, 2, 3, 4", "BUTTON", "c", 2, 0x50010002, 0, 1, 2, 3, 4},
-    {"AUTOCHECKBOX \"Sensor\", 1003, 1, 2, 3, 4", "BUTTON", "Sensor", 1003, 0x50010003, 0, 1, 2,
-     3, 4},
+    {"AUTOCHECKBOX \"Sensor\", 1003, 1, 2, 3, 4", "BUTTON", "Sensor", 1003, 0x50010003, 0, 1, 2, 3,
+     4},
     {"STATE3 \"s\", 2, 1, 2, 3, 4", "BUTTON", "s", 2, 0x50010005, 0, 1, 2, 3, 4},
     {"AUTO3STATE \"s\", 2, 1, 2, 3, 4", "BUTTON", "s", 2, 0x50010006, 0, 1, 2, 3, 4},
     {"RADIOBUTTON \"r\", 2, 1, 2, 3, 4", "BUTTON", "r", 2, 0x50010004, 0, 1, 2, 3, 4},
-    {"AUTORADIOBUTTON \"Yes\", 1105, 1, 2, 3, 4, WS_GROUP", "BUTTON", "Yes", 1105, 0x50020009, 0,
+    {"AUTORADIOBUTTON \"Yes\", 1105, 1, 2, 3, 4, WS_GROUP", "BUTTON", "Yes", 1105, 0x50020009, 0, 1,
+     2, 3, 4},
+    {"AUTORADIOBUTTON \"MTS\", 1019, 1, 2, 3, 4, BS_PUSHLIKE", "BUTTON", "MTS", 1019, 0x50001009, 0,
      1, 2, 3, 4},
-    {"AUTORADIOBUTTON \"MTS\", 1019, 1, 2, 3, 4, BS_PUSHLIKE", "BUTTON", "MTS", 1019, 0x50001009,
-     0, 1, 2, 3, 4},
     {"CONTROL \"Composite\", 1022, \"Button\", BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP, 1, 2, "
      "3, 4",
      "BUTTON", "Composite", 1022, 0x50011003, 0, 1, 2, 3, 4},
@@ -64,20 +64,20 @@ const ControlCase kControlCases[] = {
      "t", 8, 0x50000000, 0x200, 1, 2, 3, 4},
     {"CONTROL \"\", 9, \"Static\", SS_ETCHEDHORZ | NOT WS_VISIBLE, 7, 222, 400, 1", "STATIC", "", 9,
      0x40000010, 0, 7, 222, 400, 1},
-    {"CONTROL 107, 5, \"Static\", SS_ICON, 1, 2, 3, 4", "STATIC", "#107", 5, 0x50000003, 0, 1, 2,
-     3, 4},
+    {"CONTROL 107, 5, \"Static\", SS_ICON, 1, 2, 3, 4", "STATIC", "#107", 5, 0x50000003, 0, 1, 2, 3,
+     4},
     {"COMBOBOX 1131, 1, 2, 3, 4", "COMBOBOX", "", 1131, 0x50010001, 0, 1, 2, 3, 4},
     {"COMBOBOX 1131, 1, 2, 3, 4, CBS_DROPDOWNLIST | WS_VSCROLL", "COMBOBOX", "", 1131, 0x50200003,
      0, 1, 2, 3, 4},
-    {"COMBOBOX 1134, 1, 2, 3, 4, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP",
-     "COMBOBOX", "", 1134, 0x50210103, 0, 1, 2, 3, 4},
+    {"COMBOBOX 1134, 1, 2, 3, 4, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP", "COMBOBOX",
+     "", 1134, 0x50210103, 0, 1, 2, 3, 4},
     {"LISTBOX 5, 1, 2, 3, 4", "LISTBOX", "", 5, 0x50800001, 0, 1, 2, 3, 4},
     {"SCROLLBAR 5, 1, 2, 3, 4, SBS_VERT", "SCROLLBAR", "", 5, 0x50000001, 0, 1, 2, 3, 4},
     {"ICON 107, 2, 14, 9", "STATIC", "#107", 2, 0x50000003, 0, 14, 9, 0, 0},
     // An icon static's size is ignored: it sizes itself to the icon.
     {"ICON \"APPICON\", 2, 14, 9, 16, 16", "STATIC", "APPICON", 2, 0x50000003, 0, 14, 9, 0, 0},
-    {"ICON 107, -1, 1, 2, 3, 4, SS_CENTERIMAGE, WS_EX_STATICEDGE", "STATIC", "#107", -1,
-     0x50000203, 0x20000, 1, 2, 0, 0},
+    {"ICON 107, -1, 1, 2, 3, 4, SS_CENTERIMAGE, WS_EX_STATICEDGE", "STATIC", "#107", -1, 0x50000203,
+     0x20000, 1, 2, 0, 0},
     {"LTEXT \"h\", 9, 1, 2, 3, 4, NOT WS_VISIBLE | NOT WS_GROUP", "STATIC", "h", 9, 0x40000000, 0,
      1, 2, 3, 4},
     // NOT applies in order: a later plain term sets the bit again.
@@ -126,8 +126,8 @@ TEST(RcControls, KindTableIsWellFormed) {
 }
 
 TEST(RcControls, ControlsKeepTemplateOrder) {
-  RcCompileResult r = CompileText(
-      InDialog("EDITTEXT 3, 1, 1, 1, 1\nLTEXT \"a\", 1, 1, 1, 1, 1\nPUSHBUTTON \"b\", 2, 1, 1, 1, 1"));
+  RcCompileResult r = CompileText(InDialog(
+      "EDITTEXT 3, 1, 1, 1, 1\nLTEXT \"a\", 1, 1, 1, 1, 1\nPUSHBUTTON \"b\", 2, 1, 1, 1, 1"));
   ASSERT_TRUE(r.ok) << r.error;
   const std::vector<RcControl> &c = r.script.dialogs[0].controls;
   ASSERT_EQ(c.size(), 3u);

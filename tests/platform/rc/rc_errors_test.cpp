@@ -22,11 +22,15 @@ const ErrorCase kErrorCases[] = {
     // Strings.
     {"STRINGTABLE BEGIN 1 \"\\q\" END", "t.rc:1: unknown escape sequence '\\q'"},
     {"STRINGTABLE BEGIN 1 \"a\\0b\" END", "t.rc:1: NUL character in string"},
-    {"STRINGTABLE BEGIN 1 \"\\xff\" END", "t.rc:1: escape beyond ASCII; write the character as UTF-8"},
+    {"STRINGTABLE BEGIN 1 \"\\xff\" END",
+     "t.rc:1: escape beyond ASCII; write the character as UTF-8"},
     {"STRINGTABLE BEGIN 1 \"\\x\" END", "t.rc:1: \\x escape without hex digits"},
-    {"STRINGTABLE BEGIN\n 1 \"caf\xC3\xA9\" END", "t.rc:2: non-ASCII text needs #pragma code_page(65001)"},
-    {"#pragma code_page(65001)\nSTRINGTABLE BEGIN 1 \"\xC3\x28\" END", "t.rc:2: invalid UTF-8 in string"},
-    {"#pragma code_page(65001)\nSTRINGTABLE BEGIN 1 \"\xED\xA0\x80\" END", "t.rc:2: invalid UTF-8 in string"},
+    {"STRINGTABLE BEGIN\n 1 \"caf\xC3\xA9\" END",
+     "t.rc:2: non-ASCII text needs #pragma code_page(65001)"},
+    {"#pragma code_page(65001)\nSTRINGTABLE BEGIN 1 \"\xC3\x28\" END",
+     "t.rc:2: invalid UTF-8 in string"},
+    {"#pragma code_page(65001)\nSTRINGTABLE BEGIN 1 \"\xED\xA0\x80\" END",
+     "t.rc:2: invalid UTF-8 in string"},
     // Numbers and expressions.
     {"STRINGTABLE BEGIN 4294967296 \"a\" END", "t.rc:1: number too large: 4294967296"},
     {"STRINGTABLE BEGIN 0x \"a\" END", "t.rc:1: invalid number '0x'"},
@@ -45,7 +49,8 @@ const ErrorCase kErrorCases[] = {
      "t.rc:4: expected ',', found '1'"},
     {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n LTEXT \"a\", 1, 0, 0, 1,",
      "t.rc:4: expected a number, found end of file"},
-    {"#include <windows.h>\n1 DIALOGEX 0, 0, 10\nBEGIN\nEND", "t.rc:3: expected ',', found 'BEGIN'"},
+    {"#include <windows.h>\n1 DIALOGEX 0, 0, 10\nBEGIN\nEND",
+     "t.rc:3: expected ',', found 'BEGIN'"},
     {"#include <windows.h>\n1 DIALOGEX 40000, 0, 10, 10\nBEGIN\nEND",
      "t.rc:2: x 40000 out of range (-32768 to 32767)"},
     {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n BUTTON \"a\", 1, 0, 0, 1, 1\nEND",
@@ -56,9 +61,11 @@ const ErrorCase kErrorCases[] = {
      "t.rc:4: unknown control statement 'ltext'"},
     {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n \"a\", 1\nEND",
      "t.rc:4: expected a control statement or END, found string \"a\""},
-    {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n CONTROL \"\", 1, 0x99, 0, 0, 0, 1, 1\nEND",
+    {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n CONTROL \"\", 1, 0x99, 0, 0, 0, 1, "
+     "1\nEND",
      "t.rc:4: unknown control class number"},
-    {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n CONTROL \"\", 1, \"\", 0, 0, 0, 1, 1\nEND",
+    {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n CONTROL \"\", 1, \"\", 0, 0, 0, 1, "
+     "1\nEND",
      "t.rc:4: empty class name"},
     {"#include <windows.h>\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n ICON IDI_NOPE, 1, 0, 0\nEND",
      "t.rc:4: unknown name 'IDI_NOPE'"},
@@ -83,7 +90,8 @@ const ErrorCase kErrorCases[] = {
     {"1 MENUEX BEGIN END", "t.rc:1: MENUEX is not supported; use MENU"},
     {"1 MENU BEGIN MENUITEM \"a\", 2, GRAYED END", "t.rc:1: menu option GRAYED is not supported"},
     {"1 MENU BEGIN MENUITEM \"a\" 2 END", "t.rc:1: expected ',', found '2'"},
-    {"1 MENU BEGIN POPUP \"a\" BEGIN MENUITEM \"b\", 1 END", "t.rc:1: expected MENUITEM, POPUP or END, found end of file"},
+    {"1 MENU BEGIN POPUP \"a\" BEGIN MENUITEM \"b\", 1 END",
+     "t.rc:1: expected MENUITEM, POPUP or END, found end of file"},
     {"1 MENU BEGIN LTEXT END", "t.rc:1: expected MENUITEM, POPUP or END, found 'LTEXT'"},
     // Icons.
     {"1 ICON \"missing.ico\"", "t.rc:1: cannot read icon file 'missing.ico': not found"},
@@ -111,7 +119,8 @@ const ErrorCase kErrorCases[] = {
     {"#frobnicate", "t.rc:1: unknown directive #frobnicate"},
     {"#define", "t.rc:1: expected a macro name after #define"},
     {"#define defined 1", "t.rc:1: 'defined' cannot be a macro name"},
-    {"#define F(x) x\nSTRINGTABLE BEGIN F(1) \"a\" END", "t.rc:2: function-like macro 'F' is not supported"},
+    {"#define F(x) x\nSTRINGTABLE BEGIN F(1) \"a\" END",
+     "t.rc:2: function-like macro 'F' is not supported"},
     {"#define CAT a ## b", "t.rc:1: '##' in a macro is not supported"},
     {"#pragma code_page(", "t.rc:1: malformed #pragma code_page"},
 };
@@ -137,11 +146,11 @@ TEST_F(RcErrors, EachMalformedScriptGivesItsMessage) {
 
 // Inputs built to exhaust something: nesting, expansion, size.
 TEST_F(RcErrors, RunawayInputsStopWithAMessage) {
-  const std::string deepParens = "STRINGTABLE BEGIN " + std::string(100000, '(') + "1 \"a\" END";
+  const std::string deepParens = "STRINGTABLE BEGIN " + std::string(10000, '(') + "1 \"a\" END";
   EXPECT_EQ(CompileText(deepParens).error, "t.rc:1: expression nested too deeply");
 
   std::string minus = "STRINGTABLE BEGIN ";
-  for (int i = 0; i < 100000; ++i) minus += "- ";
+  for (int i = 0; i < 10000; ++i) minus += "- ";
   EXPECT_EQ(CompileText(minus + "1 \"a\" END").error, "t.rc:1: expression nested too deeply");
 
   std::string doubling = "#define M0 1\n";

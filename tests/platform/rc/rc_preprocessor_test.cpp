@@ -59,8 +59,8 @@ const PpCase kPpCases[] = {
     {"line splices", "#define LONG 1 + \\\n 2\nSTRINGTABLE BEGIN LONG \"a\" END", nullptr, "3=a;"},
     {"CRLF and a byte order mark", "\xEF\xBB\xBFSTRINGTABLE\r\nBEGIN\r\n 1 \"a\"\r\nEND\r\n",
      nullptr, "1=a;"},
-    {"a macro does not expand inside itself", "#define X X\n#ifdef X\nSTRINGTABLE BEGIN 1 \"a\" END\n#endif",
-     nullptr, "1=a;"},
+    {"a macro does not expand inside itself",
+     "#define X X\n#ifdef X\nSTRINGTABLE BEGIN 1 \"a\" END\n#endif", nullptr, "1=a;"},
     {"pragma once and include guards",
      "#include \"resource.h\"\n#include \"resource.h\"\nSTRINGTABLE BEGIN N \"a\" END",
      "#pragma once\n#define N 4\n", "4=a;"},
@@ -68,6 +68,13 @@ const PpCase kPpCases[] = {
      "#pragma code_page(65001)\nSTRINGTABLE BEGIN 1 \"é\" END\n#pragma code_page(DEFAULT)\n"
      "#pragma code_page(1252)\nSTRINGTABLE BEGIN 2 \"e\" END",
      nullptr, "1=é;2=e;"},
+    {"#undef of a built-in name",
+     "#include <windows.h>\n#undef WS_CHILD\n#ifndef WS_CHILD\nSTRINGTABLE BEGIN IDCANCEL \"g\" "
+     "END\n"
+     "#endif",
+     nullptr, "2=g;"},
+    {"a script's own definition wins over a built-in name",
+     "#include <windows.h>\n#define IDOK 7\nSTRINGTABLE BEGIN IDOK \"ok\" END", nullptr, "7=ok;"},
     {"function-like macros may be defined", "#define F(x) x\nSTRINGTABLE BEGIN 1 \"a\" END",
      nullptr, "1=a;"},
 };
@@ -92,8 +99,9 @@ TEST(RcPreprocessor, Cases) {
 TEST(RcPreprocessor, IncludeSearchOrder) {
   // Beside the including file first, then beside the script, then -I.
   RcFiles files = {
-      {"app/app.rc", "#include \"sub/a.h\"\n#include \"b.h\"\n#include \"c.h\"\n"
-                     "STRINGTABLE BEGIN A \"a\" B \"b\" C \"c\" END"},
+      {"app/app.rc",
+       "#include \"sub/a.h\"\n#include \"b.h\"\n#include \"c.h\"\n"
+       "STRINGTABLE BEGIN A \"a\" B \"b\" C \"c\" END"},
       {"app/sub/a.h", "#include \"near.h\"\n#define A NEAR"},
       {"app/sub/near.h", "#define NEAR 1"},
       {"app/near.h", "#define NEAR 99"},
@@ -104,13 +112,13 @@ TEST(RcPreprocessor, IncludeSearchOrder) {
   RcCompileResult r = CompileRc("app/app.rc", {"inc"}, MemoryReader(files));
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(Strings(r.script), "1=a;2=b;3=c;");
-  EXPECT_EQ(r.script.files, (std::vector<std::string>{"app/app.rc", "app/sub/a.h",
-                                                      "app/sub/near.h", "app/b.h", "inc/c.h"}));
+  EXPECT_EQ(r.script.files, (std::vector<std::string>{"app/app.rc", "app/sub/a.h", "app/sub/near.h",
+                                                      "app/b.h", "inc/c.h"}));
 }
 
 TEST(RcPreprocessor, SystemNamesNeedASystemInclude) {
-  RcCompileResult r = CompileText(InDialog("LTEXT \"a\", 1, 0, 0, 1, 1, SS_NOPREFIX").substr(
-      strlen("#include <windows.h>\n")));
+  RcCompileResult r = CompileText(
+      InDialog("LTEXT \"a\", 1, 0, 0, 1, 1, SS_NOPREFIX").substr(strlen("#include <windows.h>\n")));
   ASSERT_FALSE(r.ok);
   EXPECT_EQ(r.error, "t.rc:3: unknown name 'SS_NOPREFIX' (missing #include <windows.h>?)");
 }

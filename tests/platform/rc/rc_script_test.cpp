@@ -35,8 +35,8 @@ const StringCase kStringCases[] = {
 TEST(RcStrings, EscapesQuotesAndUtf8) {
   for (const StringCase &k : kStringCases) {
     SCOPED_TRACE(k.source);
-    RcCompileResult r = CompileText(std::string("#pragma code_page(65001)\nSTRINGTABLE\nBEGIN\n 7 ") +
-                                    k.source + "\nEND\n");
+    RcCompileResult r = CompileText(
+        std::string("#pragma code_page(65001)\nSTRINGTABLE\nBEGIN\n 7 ") + k.source + "\nEND\n");
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.script.strings.size(), 1u);
     EXPECT_EQ(r.script.strings[0].id, 7);
@@ -47,7 +47,8 @@ TEST(RcStrings, EscapesQuotesAndUtf8) {
 TEST(RcStrings, TableFormsAndOrder) {
   RcCompileResult r = CompileText(
       "#define IDS_TITLE 103\n"
-      "STRINGTABLE DISCARDABLE\nLANGUAGE 9, 1\nBEGIN\n IDS_TITLE, \"qvBurn\"\n 109 \"QVBURN\"\nEND\n"
+      "STRINGTABLE DISCARDABLE\nLANGUAGE 9, 1\nBEGIN\n IDS_TITLE, \"qvBurn\"\n 109 "
+      "\"QVBURN\"\nEND\n"
       "STRINGTABLE { 106 \"Hello World!\" }\n");
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.script.strings.size(), 3u);
@@ -69,10 +70,10 @@ TEST(RcMenus, PopupsItemsAndSeparatorsFlattenInOrder) {
   const RcMenu &m = r.script.menus[0];
   EXPECT_EQ(m.id, 109);
   const RcMenuItem kWant[] = {
-      {QvMenuPopup, "&File", 0},      {QvMenuItem, "E&xit", 105}, {QvMenuEnd, "", 0},
-      {QvMenuPopup, "&Help", 0},      {QvMenuItem, "&About ...", 104},
-      {QvMenuSeparator, "", 0},       {QvMenuPopup, "More", 0},   {QvMenuItem, "Deep", 7},
-      {QvMenuEnd, "", 0},             {QvMenuEnd, "", 0},         {QvMenuItem, "Top", 3},
+      {QvMenuPopup, "&File", 0}, {QvMenuItem, "E&xit", 105},      {QvMenuEnd, "", 0},
+      {QvMenuPopup, "&Help", 0}, {QvMenuItem, "&About ...", 104}, {QvMenuSeparator, "", 0},
+      {QvMenuPopup, "More", 0},  {QvMenuItem, "Deep", 7},         {QvMenuEnd, "", 0},
+      {QvMenuEnd, "", 0},        {QvMenuItem, "Top", 3},
   };
   ASSERT_EQ(m.items.size(), sizeof(kWant) / sizeof(kWant[0]));
   for (size_t i = 0; i < m.items.size(); ++i) {
@@ -94,13 +95,14 @@ TEST(RcIcons, EmbedsTheFileFoundBesideTheScriptOrInIncludeDirs) {
   EXPECT_EQ(r.script.icons[0].data, two);
   EXPECT_EQ(r.script.icons[1].id, 108);
   EXPECT_EQ(r.script.icons[1].data, one);
-  EXPECT_EQ(r.script.files, (std::vector<std::string>{"res/app.rc", "res/app.ico", "inc/small.ico"}));
+  EXPECT_EQ(r.script.files,
+            (std::vector<std::string>{"res/app.rc", "res/app.ico", "inc/small.ico"}));
 }
 
 struct IcoCase {
   const char *what;
-  size_t at;       // where to patch a valid two-image file
-  int width;       // bytes patched, little-endian
+  size_t at;  // where to patch a valid two-image file
+  int width;  // bytes patched, little-endian
   uint32_t value;
   const char *error;
 };
@@ -143,7 +145,8 @@ TEST(RcSkipped, WellFormedForeignResourcesAreSkippedWithANote) {
       "STRINGTABLE BEGIN 1 \"still here\" END\n");
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.script.notes.size(), 5u);
-  EXPECT_EQ(r.script.notes[0], "t.rc:2: note: skipped ACCELERATORS resource (not used on this platform)");
+  EXPECT_EQ(r.script.notes[0],
+            "t.rc:2: note: skipped ACCELERATORS resource (not used on this platform)");
   EXPECT_NE(r.script.notes[1].find("t.rc:6: note: skipped VERSIONINFO"), std::string::npos);
   EXPECT_NE(r.script.notes[3].find("skipped user-defined resource"), std::string::npos);
   ASSERT_EQ(r.script.strings.size(), 1u);
@@ -180,7 +183,9 @@ TEST(RcConstants, NamesAreUniqueAndCompositesAgree) {
 
 TEST(RcEmit, LiteralsAndSymbols) {
   EXPECT_EQ(RcCppLiteral("a\"b\\c"), "\"a\\\"b\\\\c\"");
-  EXPECT_EQ(RcCppLiteral("?\?=\n\x01" "7"), "\"\\?\\?=\\012\\0017\"");
+  EXPECT_EQ(RcCppLiteral("?\?=\n\x01"
+                         "7"),
+            "\"\\?\\?=\\012\\0017\"");
   EXPECT_EQ(RcCppLiteral("\xC3\xA9"), "\"\\303\\251\"");
   EXPECT_EQ(RcDefaultSymbol("/src/eprom/qvBurn.rc"), "qv_resources_qvBurn");
   EXPECT_EQ(RcDefaultSymbol("9-lives.v2.rc"), "qv_resources_9_lives_v2");

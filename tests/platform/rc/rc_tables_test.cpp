@@ -101,24 +101,24 @@ TEST(RcTables, ProgrammerDialogShapes) {
     const char *text;
   };
   const Want kWant[] = {
-      {1014, "EDIT", 0x50810080, ""},                 // ES_AUTOHSCROLL
+      {1014, "EDIT", 0x50810080, ""},  // ES_AUTOHSCROLL
       {1000, "BUTTON", 0x50000007, "Board Configurations"},
-      {1105, "BUTTON", 0x50020009, "Yes"},            // automatic radio, group start
+      {1105, "BUTTON", 0x50020009, "Yes"},  // automatic radio, group start
       {1106, "BUTTON", 0x50000009, "No"},
-      {1108, "BUTTON", 0x50021009, "500 mA"},         // push-like radio, group start
-      {1131, "COMBOBOX", 0x50210003, ""},             // drop-down list
-      {1134, "COMBOBOX", 0x50210103, ""},             // sorted drop-down list
-      {1003, "BUTTON", 0x50010003, "Sensor"},         // automatic check box
+      {1108, "BUTTON", 0x50021009, "500 mA"},  // push-like radio, group start
+      {1131, "COMBOBOX", 0x50210003, ""},      // drop-down list
+      {1134, "COMBOBOX", 0x50210103, ""},      // sorted drop-down list
+      {1003, "BUTTON", 0x50010003, "Sensor"},  // automatic check box
       {1004, "BUTTON", 0x50010003, "Video Decoder"},
-      {1022, "BUTTON", 0x50011003, "Composite"},      // push-like check box
+      {1022, "BUTTON", 0x50011003, "Composite"},  // push-like check box
       {1019, "BUTTON", 0x50021009, "Sony MTS"},
-      {1009, "EDIT", 0x50800080, ""},                 // NOT WS_TABSTOP
+      {1009, "EDIT", 0x50800080, ""},  // NOT WS_TABSTOP
       {1139, "BUTTON", 0x50010002, "Plain check"},
       {1140, "BUTTON", 0x50020004, "Plain radio"},
       {1135, "STATIC", 0x50020002, "Tuner:"},
       {1137, "STATIC", 0x40000000, "Hidden"},
       {1138, "LISTBOX", 0x50A00003, ""},
-      {1118, "EDIT", 0x50810880, ""},                 // read-only
+      {1118, "EDIT", 0x50810880, ""},  // read-only
       {1097, "BUTTON", 0x50010000, "QV6150 Default"},
       {3, "BUTTON", 0x50010001, "Read EPROM"},
       {1126, "BUTTON", 0x50010001, "Write EPROM"},
@@ -137,7 +137,11 @@ TEST(RcTables, ProgrammerDialogShapes) {
   EXPECT_EQ(rule->cx, 400);
   // UTF-8 text and the static without an id.
   const QvControlTemplate &centred = d->controls[22];
-  EXPECT_STREQ(centred.text, "\xE2\x80\x9C" "Centred" "\xE2\x80\x9D \xE2\x80\x93 \xC3\xBCn\xC3\xAF" "code");
+  EXPECT_STREQ(centred.text,
+               "\xE2\x80\x9C"
+               "Centred"
+               "\xE2\x80\x9D \xE2\x80\x93 \xC3\xBCn\xC3\xAF"
+               "code");
   EXPECT_EQ(centred.id, -1);
   EXPECT_STREQ(d->controls[d->controlCount - 1].text, "ver  1.0.0212.0");
 }
@@ -187,7 +191,9 @@ TEST(RcTables, StringsMenuAndIcons) {
       {"106", "Hello World!"},
       {"109", "QVBURN"},
       {"200", "He said \"hi\"\tand left\n"},
-      {"201", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 5 \xE2\x82\xAC"},
+      {"201",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x80\x93 5 \xE2\x82\xAC"},
       {"202", "joined text"},
       {"203", "back\\slash AB 100% ?"},
   };

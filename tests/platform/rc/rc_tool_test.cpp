@@ -58,8 +58,8 @@ class RcTool : public ::testing::Test {
 };
 
 TEST_F(RcTool, CompilesTheTestScriptWithDepfileAndNotes) {
-  ASSERT_EQ(Run("'" QV_TEST_DATA_DIR "/shapes.rc' " + Path("out.cpp") + " -I '" QV_TEST_ICON_DIR
-                "' --depfile " + Path("out.d")),
+  ASSERT_EQ(Run("'" QV_TEST_DATA_DIR "/shapes.rc' " + Path("out.cpp") +
+                " -I '" QV_TEST_ICON_DIR "' --depfile " + Path("out.d")),
             0)
       << err_;
   EXPECT_EQ(Files(), (std::set<std::string>{"out.cpp", "out.d"})) << "no temporary file remains";

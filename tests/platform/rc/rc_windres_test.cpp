@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "rc_compile.h"
+#include "rc_constants.h"
 #include "res_reader.h"
 
 namespace {
@@ -34,7 +35,6 @@ std::string ReadFile(const fs::path &path) {
 class RcWindres : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(QV_WINDRES).empty()) GTEST_SKIP() << "x86_64-w64-mingw32-windres not installed";
     dir_ = fs::temp_directory_path() / ("rc_windres_" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
@@ -43,14 +43,22 @@ class RcWindres : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
 
-  // Runs windres on the script; its exit status.
-  int Windres(const char *format, const fs::path &out) {
-    const std::string cmd = std::string("'") + QV_WINDRES + "' -I '" QV_TEST_ICON_DIR "' -O " +
-                            format + " '" + kScript + "' '" + out.string() + "' 2>'" +
-                            (dir_ / "stderr").string() + "'";
+  static bool HaveWindres() { return !std::string(QV_WINDRES).empty(); }
+
+  // Runs windres on `script` as the Windows build does (the script's own
+  // folder searched first, then `extraDir`); its exit status.
+  int Windres(const char *format, const fs::path &out, const std::string &script,
+              const std::string &extraDir) {
+    std::string cmd =
+        std::string("'") + QV_WINDRES + "' -I '" + fs::path(script).parent_path().string() + "'";
+    if (!extraDir.empty()) cmd += " -I '" + extraDir + "'";
+    cmd += std::string(" -O ") + format + " '" + script + "' '" + out.string() + "' 2>'" +
+           (dir_ / "stderr").string() + "'";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+
+  void ExpectSameAsWindres(const std::string &script, const std::string &extraDir);
 
   fs::path dir_;
 };
@@ -60,16 +68,19 @@ void SortById(std::vector<T> *v) {
   std::sort(v->begin(), v->end(), [](const T &a, const T &b) { return a.id < b.id; });
 }
 
-TEST_F(RcWindres, BothCompilersAgree) {
-  const fs::path res = dir_ / "shapes.res";
-  ASSERT_EQ(Windres("res", res), 0) << ReadFile(dir_ / "stderr");
+void RcWindres::ExpectSameAsWindres(const std::string &script, const std::string &extraDir) {
+  SCOPED_TRACE(script);
+  const fs::path res = dir_ / "out.res";
+  ASSERT_EQ(Windres("res", res, script, extraDir), 0) << ReadFile(dir_ / "stderr");
   std::vector<ResEntry> entries;
   std::string why;
   ASSERT_TRUE(ReadResFile(ReadFile(res), &entries, &why)) << why;
   ResContents w;
   ASSERT_TRUE(DecodeRes(entries, &w, &why)) << why;
 
-  RcCompileResult r = CompileRc(kScript, {QV_TEST_ICON_DIR});
+  std::vector<std::string> dirs;
+  if (!extraDir.empty()) dirs.push_back(extraDir);
+  RcCompileResult r = CompileRc(script, dirs);
   ASSERT_TRUE(r.ok) << r.error;
   RcScript &q = r.script;
   SortById(&q.dialogs);
@@ -106,15 +117,19 @@ TEST_F(RcWindres, BothCompilersAgree) {
     EXPECT_EQ(q.strings[i].text, w.strings[i].text);
   }
 
-  ASSERT_EQ(q.menus.size(), 1u);
-  ASSERT_EQ(w.menus.size(), 1u);
-  EXPECT_EQ(q.menus[0].id, w.menus[0].id);
-  ASSERT_EQ(q.menus[0].items.size(), w.menus[0].items.size());
-  for (size_t i = 0; i < q.menus[0].items.size(); ++i) {
-    SCOPED_TRACE("menu item " + std::to_string(i));
-    EXPECT_EQ(q.menus[0].items[i].kind, w.menus[0].items[i].kind);
-    EXPECT_EQ(q.menus[0].items[i].text, w.menus[0].items[i].text);
-    EXPECT_EQ(q.menus[0].items[i].id, w.menus[0].items[i].id);
+  SortById(&q.menus);
+  SortById(&w.menus);
+  ASSERT_EQ(q.menus.size(), w.menus.size());
+  for (size_t m = 0; m < q.menus.size(); ++m) {
+    SCOPED_TRACE("menu " + std::to_string(q.menus[m].id));
+    EXPECT_EQ(q.menus[m].id, w.menus[m].id);
+    ASSERT_EQ(q.menus[m].items.size(), w.menus[m].items.size());
+    for (size_t i = 0; i < q.menus[m].items.size(); ++i) {
+      SCOPED_TRACE("menu item " + std::to_string(i));
+      EXPECT_EQ(q.menus[m].items[i].kind, w.menus[m].items[i].kind);
+      EXPECT_EQ(q.menus[m].items[i].text, w.menus[m].items[i].text);
+      EXPECT_EQ(q.menus[m].items[i].id, w.menus[m].items[i].id);
+    }
   }
 
   // Icons: windres splits each file into a group directory and images; the
@@ -140,10 +155,55 @@ TEST_F(RcWindres, BothCompilersAgree) {
   }
 }
 
+TEST_F(RcWindres, BothCompilersAgree) {
+  if (!HaveWindres()) GTEST_SKIP() << "x86_64-w64-mingw32-windres not installed";
+  ExpectSameAsWindres(kScript, QV_TEST_ICON_DIR);
+}
+
+// The programs' own scripts, those that exist yet ('|' between them).
+TEST_F(RcWindres, BothCompilersAgreeOnTheProgramsScripts) {
+  if (!HaveWindres()) GTEST_SKIP() << "x86_64-w64-mingw32-windres not installed";
+  const std::string list = QV_PROGRAM_SCRIPTS;
+  if (list.empty()) GTEST_SKIP() << "no program script yet";
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = std::min(list.find('|', at), list.size());
+    ExpectSameAsWindres(list.substr(at, end - at), "");
+    at = end + 1;
+  }
+}
+
 TEST_F(RcWindres, CoffObjectForTheWindowsBuild) {
+  if (!HaveWindres()) GTEST_SKIP() << "x86_64-w64-mingw32-windres not installed";
   const fs::path obj = dir_ / "shapes.o";
-  ASSERT_EQ(Windres("coff", obj), 0) << ReadFile(dir_ / "stderr");
+  ASSERT_EQ(Windres("coff", obj, kScript, QV_TEST_ICON_DIR), 0) << ReadFile(dir_ / "stderr");
   EXPECT_GT(fs::file_size(obj), 1000u);
+}
+
+// The built-in names against the real headers, through the preprocessor
+// windres itself runs (the compiler preprocesses them; nobody reads them).
+TEST_F(RcWindres, BuiltInNamesMatchTheWindowsHeaders) {
+  if (std::string(QV_MINGW_GCC).empty()) GTEST_SKIP() << "x86_64-w64-mingw32-gcc not installed";
+  std::string check = "#include <windows.h>\n";
+  for (size_t i = 0; i < kRcConstantCount; ++i) {
+    const RcConstant &k = kRcConstants[i];
+    if (!k.inWindowsH) continue;
+    check += std::string("#if !defined(") + k.name + ") || (" + k.name +
+             ") != " + std::to_string(k.value) + "\n#error mismatch " + k.name + "\n#endif\n";
+  }
+  // A line that must fail, so a check that cannot fail shows up.
+  check += "#if WS_CHILD != 1\n#error canary\n#endif\n";
+  check += "#include <winres.h>\n#if IDC_STATIC != -1\n#error mismatch IDC_STATIC\n#endif\n";
+  const fs::path source = dir_ / "names.c", errors = dir_ / "errors.txt";
+  FILE *f = fopen(source.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs(check.c_str(), f);
+  fclose(f);
+  const std::string cmd = std::string("'") + QV_MINGW_GCC + "' -E -xc -DRC_INVOKED '" +
+                          source.string() + "' -o /dev/null 2>'" + errors.string() + "'";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  const std::string report = ReadFile(errors);
+  EXPECT_NE(report.find("#error canary"), std::string::npos) << report;
+  EXPECT_EQ(report.find("mismatch"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ const uint16_t kRtIcon = 3, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtGroupI
 std::string ClassName(Reader &r) {
   uint16_t ordinal;
   std::string name = r.NameOrOrdinal(&ordinal);
-  static const char *const kClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR",
-                                         "COMBOBOX"};
+  static const char *const kClasses[] = {"BUTTON",  "EDIT",      "STATIC",
+                                         "LISTBOX", "SCROLLBAR", "COMBOBOX"};
   if (ordinal >= 0x80 && ordinal <= 0x85) return kClasses[ordinal - 0x80];
   for (char &c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return name;

@@ -12,8 +12,8 @@
 
 struct ResEntry {
   bool typeIsOrdinal = true, nameIsOrdinal = true;
-  uint16_t type = 0, name = 0;      // ordinals
-  std::string typeName, nameText;   // names, UTF-8
+  uint16_t type = 0, name = 0;     // ordinals
+  std::string typeName, nameText;  // names, UTF-8
   std::string data;
 };
 
