@@ -154,7 +154,7 @@ size_t PlaceStringText(ConfigImage &img, ImageSizes &sizes, StringKind kind, con
   // oemLength >= 0 keeps the descriptor in the payload area; a failed pack
   // always leaves at + 4 beyond the end.
   if (n > 0 && slot != 0 && sizes.oemLength >= 0 && at + 4 <= kEnd) {
-    size_t fit = static_cast<size_t>((kEnd - at - 4) / 2);
+    const size_t fit = static_cast<size_t>((kEnd - at - 4) / 2);
     size_t m = n < fit ? n : fit;
     if (m < n && m > 0 && IsHighSurrogate(text[m - 1])) --m;
     if (m > 0) {

@@ -73,8 +73,8 @@ bool RecomputeSizes(ConfigImage &img, ImageSizes &sizes);
 // lies there. A descriptor moves as the L bytes its slot records
 // (cut at byte 255), so a descriptor whose text runs past L cannot carry its
 // neighbour's bytes along. Lengths and slot numbers stay. When oemLength is
-// negative or the packed descriptors would not end by byte 256, nothing moves
-// and false is returned; true otherwise.
+// negative or the packed descriptors would not end by byte 256, no descriptor
+// moves and false is returned; true otherwise.
 bool PackStringArea(ConfigImage &img, int32_t oemLength);
 
 // PlaceString without the dialog (everything up to showing the OEM length):
@@ -87,7 +87,7 @@ bool PackStringArea(ConfigImage &img, int32_t oemLength);
 //     its descriptor at used into the first empty slot and records that slot
 //     for kind. n = 0 just removes the string.
 // When the descriptor does not fit by byte 256 the text is cut to the
-// characters that fit, dropping a high surrogate left without its partner; when
+// characters that fit, and a cut text never ends on a high surrogate; when
 // no character fits (no string area, oemLength outside 0..150, overfull image)
 // or no slot is free, the kind is left without a string. sizes.used and
 // sizes.available are then recomputed from sizes.oemLength and the slots, so
