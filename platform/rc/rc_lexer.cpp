@@ -7,6 +7,9 @@
 
 namespace {
 
+// Far beyond any real script; keeps a hostile file from exhausting memory.
+const size_t kMaxTokensPerFile = 256u << 10;
+
 bool IsIdentStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -81,6 +84,9 @@ class Lexer {
         pos_ = end + 2;  // a comment is one blank: it does not end a directive line
         space = true;
         continue;
+      }
+      if (tokens_.size() >= kMaxTokensPerFile) {
+        RcFail(RcLocation{file_, LineAt(pos_)}, "too many tokens in one file");
       }
       LexToken(bol, space);
       bol = space = false;

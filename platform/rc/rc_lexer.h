@@ -1,7 +1,8 @@
-// Splits a script or header into preprocessing tokens. Lexing never fails:
-// a malformed token (unterminated string or comment, stray byte) becomes a
-// Bad token carrying its message, reported only if it sits in live code,
-// since skipped #if blocks may hold anything.
+// Splits a script or header into preprocessing tokens. A malformed token
+// (unterminated string or comment, stray byte) becomes a Bad token carrying
+// its message, reported only if it sits in live code, since skipped #if
+// blocks may hold anything. Only a file of absurd size is refused at once
+// (RcError), before its tokens exhaust memory.
 #pragma once
 
 #include <string>

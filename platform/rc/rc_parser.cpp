@@ -2,6 +2,7 @@
 // resource kinds this compiler skips.
 #include <string.h>
 
+#include <new>
 #include <set>
 
 #include "rc_compile.h"
@@ -311,6 +312,9 @@ RcCompileResult CompileRc(const std::string &path, const std::vector<std::string
     result.ok = true;
   } catch (const RcError &e) {
     result.error = e.what();
+    result.script = RcScript();
+  } catch (const std::bad_alloc &) {
+    result.error = path + ": out of memory";
     result.script = RcScript();
   }
   return result;

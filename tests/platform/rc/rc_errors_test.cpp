@@ -2,6 +2,8 @@
 // crashes the compiler.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ico_writer.h"
 #include "rc_test_util.h"
 
@@ -173,9 +175,10 @@ TEST_F(RcErrors, RunawayInputsStopWithAMessage) {
   EXPECT_EQ(CompileText(menu).error, "t.rc:1: menus nested too deeply");
 }
 
-// Every prefix of a good script is either a good script or a reported
-// fault: cutting the file anywhere never crashes or hangs the compiler.
-TEST_F(RcErrors, TruncatedScriptsNeverCrash) {
+// Every prefix of a good script, and every copy of it with a few bytes
+// changed, is either a good script or a reported fault: the compiler never
+// crashes or hangs on damaged input.
+TEST_F(RcErrors, DamagedScriptsNeverCrash) {
   const std::string good =
       "#pragma code_page(65001)\n#include <windows.h>\n#define IDD 5\n"
       "IDD DIALOGEX 0, 0, 100, 50\nSTYLE WS_POPUP | NOT WS_SYSMENU\nCAPTION \"Cap\"\n"
@@ -184,12 +187,24 @@ TEST_F(RcErrors, TruncatedScriptsNeverCrash) {
       "1 MENU BEGIN POPUP \"&File\" BEGIN MENUITEM \"E&xit\", 105 END END\n"
       "STRINGTABLE BEGIN 1 \"one\" END\n/* done */\n";
   ASSERT_TRUE(CompileText(good).ok);
-  for (size_t n = 0; n < good.size(); ++n) {
-    RcCompileResult r = CompileText(good.substr(0, n));
+  std::vector<std::string> damaged;
+  for (size_t n = 0; n < good.size(); ++n) damaged.push_back(good.substr(0, n));
+  std::mt19937 random(20240611);  // fixed: the same cases every run
+  const char kBytes[] = "\"\\/*#(),|-0x9AZ \n\xC3\xFF";
+  for (int i = 0; i < 600; ++i) {
+    std::string s = good;
+    for (int k = 0; k < 3; ++k) {
+      s[random() % s.size()] = kBytes[random() % (sizeof kBytes - 1)];
+    }
+    damaged.push_back(s);
+  }
+  for (const std::string &s : damaged) {
+    RcCompileResult r = CompileText(s);
     if (!r.ok) {
-      EXPECT_EQ(r.error.compare(0, 4, "t.rc"), 0) << r.error;
+      EXPECT_EQ(r.error.compare(0, 5, "t.rc:"), 0) << r.error;
     }
   }
+  EXPECT_EQ(CompileText(std::string(300000, '(')).error, "t.rc:1: too many tokens in one file");
 }
 
 }  // namespace
