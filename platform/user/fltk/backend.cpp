@@ -66,7 +66,7 @@ void RunModal(HWND dialog) {
   }
 }
 
-int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
+int ShowBox(HWND owner, const char *text, const char *caption, UINT type) {
   return ShowMessageBox(owner, text, caption, type);
 }
 
@@ -82,7 +82,7 @@ bool Wait() {
 
 const QvBackend kFltkBackend = {
     "fltk",       Open,     WindowCreated, WindowDestroyed, WindowChanged,
-    FocusChanged, RunModal, MessageBox,    DialogEnded,     Wait,
+    FocusChanged, RunModal, ShowBox,       DialogEnded,     Wait,
 };
 
 }  // namespace

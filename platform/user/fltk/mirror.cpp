@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include "ico_decode.h"
 #include "statics.h"
@@ -18,11 +19,16 @@ bool IsButtonType(const QvWindowInfo &info, unsigned type) {
   return info.kind == QvKindButton && (info.style & BS_TYPEMASK) == type;
 }
 
-void SetLabel(Fl_Widget *w, const std::string &text) {
+void SetLabel(Fl_Widget *w, const std::string &text, bool overflows) {
   if (w->label() && text == w->label()) return;
   if (!w->label() && text.empty()) return;
   w->copy_label(text.c_str());
-  w->redraw();
+  // A static's text may run beyond its box: repaint the strip it is in.
+  Fl_Window *win = w->window();
+  if (overflows && win)
+    win->damage(FL_DAMAGE_ALL, 0, w->y(), win->w(), w->h());
+  else
+    w->redraw();
 }
 
 // Fl_Choice::value(int) is not checked for -1 everywhere: go by item.
@@ -63,7 +69,7 @@ void MirrorControl(Native *n, const QvWindowInfo &info, unsigned what) {
       auto *edit = static_cast<EditWidget *>(w);
       if (info.text != edit->value()) edit->value(info.text.c_str());
     } else if (info.kind != QvKindComboBox && !iconStatic) {
-      SetLabel(w, info.text);
+      SetLabel(w, info.text, info.kind == QvKindStatic);
     }
   }
   if (what & (QvChangeEnabled | QvChangeStyle)) {

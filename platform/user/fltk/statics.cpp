@@ -111,10 +111,16 @@ void LabelWidget::draw() {
   // whose text is a little wider here would lose its last word, so only
   // statics with room for a second line wrap.
   bool simple = (style_ & SS_TYPEMASK) == SS_SIMPLE || (style_ & SS_TYPEMASK) == SS_LEFTNOWORDWRAP;
-  if (!simple && H >= 2 * fl_height()) align |= FL_ALIGN_WRAP;
+  bool wrap = !simple && H >= 2 * fl_height();
+  if (wrap) align |= FL_ALIGN_WRAP;
   char savedPrefix = fl_draw_shortcut;
   fl_draw_shortcut = (style_ & SS_NOPREFIX) ? 0 : 1;
-  fl_push_clip(X, Y, W, H);
+  // A one-line text a few pixels wider than on Windows runs on into the
+  // free space beside it rather than losing its last letters.
+  if (wrap || !window())
+    fl_push_clip(X, Y, W, H);
+  else
+    fl_push_clip(0, Y, window()->w(), H);
   if (active_r()) {
     fl_color(labelcolor());
     fl_draw(text, X, Y, W, H, static_cast<Fl_Align>(align), nullptr, 0);

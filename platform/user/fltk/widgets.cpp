@@ -85,24 +85,28 @@ void PushWidget::draw() {
   if (Fl::focus() == this) draw_focus(FL_UP_BOX, bx, by, bw, bh);
 }
 
+// A flat box paints the background first: redrawn text would otherwise
+// pile up on its own anti-aliased edges.
 CheckWidget::CheckWidget(int x, int y, int w, int h) : Fl_Check_Button(x, y, w, h) {
   type(FL_NORMAL_BUTTON);
+  box(FL_FLAT_BOX);
 }
 
 int CheckWidget::handle(int event) {
-  bool pressed = false, clicked = false;  // a check box shows no pushed state
-  int r = ButtonEvent(this, event, &pressed, &clicked);
+  bool clicked = false;
+  int r = ButtonEvent(this, event, &pressed_, &clicked);
   if (clicked) UserClicked(HwndOf(this));
   return r >= 0 ? r : Fl_Check_Button::handle(event);
 }
 
 RadioWidget::RadioWidget(int x, int y, int w, int h) : Fl_Round_Button(x, y, w, h) {
   type(FL_NORMAL_BUTTON);
+  box(FL_FLAT_BOX);
 }
 
 int RadioWidget::handle(int event) {
-  bool pressed = false, clicked = false;
-  int r = ButtonEvent(this, event, &pressed, &clicked);
+  bool clicked = false;
+  int r = ButtonEvent(this, event, &pressed_, &clicked);
   if (clicked) UserClicked(HwndOf(this));
   return r >= 0 ? r : Fl_Round_Button::handle(event);
 }

@@ -36,16 +36,23 @@ class PushWidget : public Fl_Button {
   std::function<void()> click_;
 };
 
+// Check boxes and radio buttons show no pushed state while held.
 class CheckWidget : public Fl_Check_Button {
  public:
   CheckWidget(int x, int y, int w, int h);
   int handle(int event) override;
+
+ private:
+  bool pressed_ = false;
 };
 
 class RadioWidget : public Fl_Round_Button {
  public:
   RadioWidget(int x, int y, int w, int h);
   int handle(int event) override;
+
+ private:
+  bool pressed_ = false;
 };
 
 // Single-line edits; each change of the text is reported, with the text.
