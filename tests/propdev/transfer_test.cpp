@@ -14,8 +14,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Operation = std::function<LONG(CPropertyDevice &, uint8_t *)>;
 
-const char kOk[] = "-> 0x00000000";
-
 std::string Zeros(size_t bytes) {
   return std::string(2 * bytes, '0');
 }
@@ -93,8 +91,6 @@ struct FailureCase {
 std::ostream &operator<<(std::ostream &os, const FailureCase &c) {
   return os << c.name;
 }
-
-const char kFail[] = "0x80004005";
 
 const FailureCase kFailureCases[] = {
     {"data set fails",
