@@ -110,20 +110,20 @@ struct QvWindowInfo {
   std::string text;       // caption or content; a combo box: its selected entry ("" when none)
   uint32_t style = 0;     // WS_*, and the class's own BS_/ES_/SS_/CBS_/DS_ bits
   uint32_t exStyle = 0;
-  int id = 0;             // control id (-1 for id-less template controls); 0 for top-level windows
-  HWND parent = NULL;     // NULL for top-level windows
-  HWND owner = NULL;      // top-level windows: the owner, or NULL
-  bool enabled = true;    // the window's own state (not its parent's)
-  bool visible = false;   // the window's own WS_VISIBLE
-  int check = 0;          // buttons: BST_UNCHECKED / BST_CHECKED / BST_INDETERMINATE
-  int selection = -1;     // combo boxes: selected entry, -1 when none
-  bool hasDialogUnits = false;  // dialogs and their template controls
+  int id = 0;            // control id (-1 for id-less template controls); 0 for top-level windows
+  HWND parent = NULL;    // NULL for top-level windows
+  HWND owner = NULL;     // top-level windows: the owner, or NULL
+  bool enabled = true;   // the window's own state (not its parent's)
+  bool visible = false;  // the window's own WS_VISIBLE
+  int check = 0;         // buttons: BST_UNCHECKED / BST_CHECKED / BST_INDETERMINATE
+  int selection = -1;    // combo boxes: selected entry, -1 when none
+  bool hasDialogUnits = false;      // dialogs and their template controls
   RECT dialogUnits = {0, 0, 0, 0};  // left, top, right, bottom in dialog units (parent's client)
   RECT pixels = {0, 0, 0, 0};       // the core's own pixel rectangle (parent's client, or screen)
-  HICON icon = NULL;      // icon statics: the image; plain windows: the class icon
-  int templateId = 0;     // dialogs: the template's resource id
-  std::string fontName;   // dialogs: FONT statement face ("" when none)
-  int fontPointSize = 0;  // dialogs: FONT statement size (0 when none)
+  HICON icon = NULL;                // icon statics: the image; plain windows: the class icon
+  int templateId = 0;               // dialogs: the template's resource id
+  std::string fontName;             // dialogs: FONT statement face ("" when none)
+  int fontPointSize = 0;            // dialogs: FONT statement size (0 when none)
 };
 
 // False when `window` is not a live window.

@@ -16,13 +16,13 @@
 
 enum QvInputResult {
   QvInputDone = 0,
-  QvInputNoWindow,     // not a live window
-  QvInputDisabled,     // the control (or its top-level window) is disabled
-  QvInputHidden,       // the control (or its top-level window) is not visible
-  QvInputWrongKind,    // the action does not apply to this kind of control
-  QvInputReadOnly,     // typing into an ES_READONLY edit
-  QvInputNoEntry,      // no combo box entry with that text or index
-  QvInputNoCloseBox,   // the window has no close box (no WS_SYSMENU)
+  QvInputNoWindow,    // not a live window
+  QvInputDisabled,    // the control (or its top-level window) is disabled
+  QvInputHidden,      // the control (or its top-level window) is not visible
+  QvInputWrongKind,   // the action does not apply to this kind of control
+  QvInputReadOnly,    // typing into an ES_READONLY edit
+  QvInputNoEntry,     // no combo box entry with that text or index
+  QvInputNoCloseBox,  // the window has no close box (no WS_SYSMENU)
 };
 
 // A short English reason ("control is disabled"); "" for QvInputDone.

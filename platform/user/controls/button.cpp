@@ -8,7 +8,9 @@
 namespace qvu {
 namespace {
 
-unsigned TypeOf(const Window &w) { return w.style & BS_TYPEMASK; }
+unsigned TypeOf(const Window &w) {
+  return w.style & BS_TYPEMASK;
+}
 
 bool HasMark(const Window &w) {
   switch (TypeOf(w)) {
@@ -17,14 +19,14 @@ bool HasMark(const Window &w) {
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
     case BS_3STATE:
-    case BS_AUTO3STATE: return true;
+    case BS_AUTO3STATE:
+      return true;
   }
   return false;
 }
 
 bool IsRadio(const Window &w) {
-  return w.kind == QvKindButton &&
-         (TypeOf(w) == BS_RADIOBUTTON || TypeOf(w) == BS_AUTORADIOBUTTON);
+  return w.kind == QvKindButton && (TypeOf(w) == BS_RADIOBUTTON || TypeOf(w) == BS_AUTORADIOBUTTON);
 }
 
 }  // namespace
@@ -34,11 +36,12 @@ bool IsButtonType(const Window &w, unsigned type) {
 }
 
 bool IsPushButton(const Window &w) {
-  return w.kind == QvKindButton &&
-         (TypeOf(w) == BS_PUSHBUTTON || TypeOf(w) == BS_DEFPUSHBUTTON);
+  return w.kind == QvKindButton && (TypeOf(w) == BS_PUSHBUTTON || TypeOf(w) == BS_DEFPUSHBUTTON);
 }
 
-bool IsGroupBox(const Window &w) { return IsButtonType(w, BS_GROUPBOX); }
+bool IsGroupBox(const Window &w) {
+  return IsButtonType(w, BS_GROUPBOX);
+}
 
 void ButtonUserClick(HWND h) {
   WindowPtr w = Find(h);
@@ -47,7 +50,9 @@ void ButtonUserClick(HWND h) {
     case BS_AUTOCHECKBOX:
       SendMessageA(h, BM_SETCHECK, w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
       break;
-    case BS_AUTO3STATE: SendMessageA(h, BM_SETCHECK, (w->check + 1) % 3, 0); break;
+    case BS_AUTO3STATE:
+      SendMessageA(h, BM_SETCHECK, (w->check + 1) % 3, 0);
+      break;
     case BS_AUTORADIOBUTTON:
       SendMessageA(h, BM_SETCHECK, BST_CHECKED, 0);
       for (HWND other : GroupOf(h)) {
@@ -64,20 +69,22 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   WindowPtr w = Find(h);
   if (!w) return 0;
   switch (msg) {
-    case BM_GETCHECK: return HasMark(*w) ? w->check : BST_UNCHECKED;
+    case BM_GETCHECK:
+      return HasMark(*w) ? w->check : BST_UNCHECKED;
     case BM_SETCHECK: {
       if (!HasMark(*w)) return 0;
       bool three = TypeOf(*w) == BS_3STATE || TypeOf(*w) == BS_AUTO3STATE;
       int check = wp == BST_INDETERMINATE && three ? BST_INDETERMINATE
-                  : wp != BST_UNCHECKED          ? BST_CHECKED
-                                                 : BST_UNCHECKED;
+                  : wp != BST_UNCHECKED            ? BST_CHECKED
+                                                   : BST_UNCHECKED;
       if (check != w->check) {
         w->check = check;
         NotifyChanged(h, QvChangeCheck);
       }
       return 0;
     }
-    case BM_GETSTATE: return w->check | (GetFocus() == h ? BST_FOCUS : 0);
+    case BM_GETSTATE:
+      return w->check | (GetFocus() == h ? BST_FOCUS : 0);
     case BM_SETSTYLE:
       w->style = (w->style & 0xFFFF0000u) | static_cast<uint16_t>(wp);
       NotifyChanged(h, QvChangeStyle);

@@ -15,7 +15,9 @@
 namespace qvu {
 namespace {
 
-bool IsDropDownList(const Window &w) { return (w.style & 0x3) == CBS_DROPDOWNLIST; }
+bool IsDropDownList(const Window &w) {
+  return (w.style & 0x3) == CBS_DROPDOWNLIST;
+}
 
 bool StartsWithNoCase(const std::string &item, const char *prefix) {
   size_t n = strlen(prefix);
@@ -91,7 +93,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case CB_ADDSTRING:
       return Insert(h, *w, (w->style & CBS_SORT) ? SortedPosition(*w, text) : -1, text);
-    case CB_INSERTSTRING: return Insert(h, *w, index, text);
+    case CB_INSERTSTRING:
+      return Insert(h, *w, index, text);
     case CB_DELETESTRING: {
       if (index < 0 || index >= count) return CB_ERR;
       w->combo.items.erase(w->combo.items.begin() + index);
@@ -110,8 +113,10 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       w->combo.selection = -1;
       NotifyChanged(h, QvChangeItems | QvChangeSelection);
       return CB_OKAY;
-    case CB_GETCOUNT: return count;
-    case CB_GETCURSEL: return w->combo.selection;
+    case CB_GETCOUNT:
+      return count;
+    case CB_GETCURSEL:
+      return w->combo.selection;
     case CB_SETCURSEL:
       // Out of range (or -1) clears the selection and answers CB_ERR.
       if (index < 0 || index >= count) {
@@ -128,8 +133,10 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_GETLBTEXTLEN:
       if (index < 0 || index >= count) return CB_ERR;
       return static_cast<LRESULT>(w->combo.items[static_cast<size_t>(index)].size());
-    case CB_FINDSTRING: return FindEntry(*w, wp, text, false);
-    case CB_FINDSTRINGEXACT: return FindEntry(*w, wp, text, true);
+    case CB_FINDSTRING:
+      return FindEntry(*w, wp, text, false);
+    case CB_FINDSTRINGEXACT:
+      return FindEntry(*w, wp, text, true);
     case CB_SELECTSTRING: {
       int found = FindEntry(*w, wp, text, false);
       if (found != CB_ERR) Select(h, *w, found);
@@ -160,8 +167,12 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return CopyTextOut(current, reinterpret_cast<char *>(lp), static_cast<int>(wp));
       }
       break;
-    case WM_SETFOCUS: NotifyParent(h, CBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyParent(h, CBN_KILLFOCUS); return 0;
+    case WM_SETFOCUS:
+      NotifyParent(h, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      NotifyParent(h, CBN_KILLFOCUS);
+      return 0;
   }
   return DefWindowProcA(h, msg, wp, lp);
 }

@@ -112,9 +112,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_LIMITTEXT:
       w->edit.limit = wp ? static_cast<size_t>(wp) : 0x7FFFFFFE;
       return 0;
-    case EM_GETLIMITTEXT: return static_cast<LRESULT>(w->edit.limit);
-    case EM_GETMODIFY: return w->edit.modified;
-    case EM_SETMODIFY: w->edit.modified = wp != 0; return 0;
+    case EM_GETLIMITTEXT:
+      return static_cast<LRESULT>(w->edit.limit);
+    case EM_GETMODIFY:
+      return w->edit.modified;
+    case EM_SETMODIFY:
+      w->edit.modified = wp != 0;
+      return 0;
     case EM_SETREADONLY:
       if (wp)
         w->style |= ES_READONLY;
@@ -122,8 +126,12 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         w->style &= ~static_cast<uint32_t>(ES_READONLY);
       NotifyChanged(h, QvChangeStyle);
       return TRUE;
-    case WM_SETFOCUS: NotifyParent(h, EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyParent(h, EN_KILLFOCUS); return 0;
+    case WM_SETFOCUS:
+      NotifyParent(h, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      NotifyParent(h, EN_KILLFOCUS);
+      return 0;
   }
   return DefWindowProcA(h, msg, wp, lp);
 }

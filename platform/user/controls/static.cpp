@@ -22,7 +22,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       NotifyChanged(h, QvChangeIcon);
       return reinterpret_cast<LRESULT>(old);
     }
-    case STM_GETICON: return reinterpret_cast<LRESULT>(w->icon);
+    case STM_GETICON:
+      return reinterpret_cast<LRESULT>(w->icon);
   }
   return DefWindowProcA(h, msg, wp, lp);
 }

@@ -22,10 +22,8 @@ struct BuiltinClass {
 };
 
 const BuiltinClass kBuiltins[] = {
-    {"BUTTON", QvKindButton, ButtonProc},
-    {"EDIT", QvKindEdit, EditProc},
-    {"STATIC", QvKindStatic, StaticProc},
-    {"COMBOBOX", QvKindComboBox, ComboBoxProc},
+    {"BUTTON", QvKindButton, ButtonProc},          {"EDIT", QvKindEdit, EditProc},
+    {"STATIC", QvKindStatic, StaticProc},          {"COMBOBOX", QvKindComboBox, ComboBoxProc},
     {kDialogClassName, QvKindDialog, DefDlgProcA},
 };
 static_assert(sizeof(kBuiltins) / sizeof(kBuiltins[0]) == 5, "one entry per built-in class");
@@ -68,8 +66,7 @@ const ClassInfo *FindClass(LPCSTR name) {
 using qvu::ClassInfo;
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc) {
-  if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName)
-    return 0;
+  if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName) return 0;
   if (IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName) return 0;
   if (qvu::FindClass(wc->lpszClassName)) return 0;  // already registered
   ClassInfo c;

@@ -109,8 +109,8 @@ HWND CreateWindowFrom(const CreateRequest &r) {
 using qvu::Find;
 using qvu::WindowPtr;
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu,
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                            int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
   qvu::CreateRequest r;
   r.exStyle = exStyle;

@@ -17,7 +17,9 @@
 namespace qvu {
 namespace {
 
-RECT TemplateRect(int x, int y, int cx, int cy) { return RECT{x, y, x + cx, y + cy}; }
+RECT TemplateRect(int x, int y, int cx, int cy) {
+  return RECT{x, y, x + cx, y + cy};
+}
 
 HWND CreateControl(HWND dialog, const QvControlTemplate &c, HINSTANCE instance, int pointSize) {
   RECT du = TemplateRect(c.x, c.y, c.cx, c.cy);
@@ -88,8 +90,8 @@ HWND BuildDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner, DLGP
 
   WindowPtr w = Find(dialog);
   w->dialog.proc = proc;  // from here on the procedure sees the dialog's messages
-  LRESULT focusFirst = SendMessageA(dialog, WM_INITDIALOG,
-                                    reinterpret_cast<WPARAM>(FirstTabStop(dialog)), param);
+  LRESULT focusFirst =
+      SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(dialog)), param);
   if (w->destroyed) return nullptr;
   if (focusFirst && !w->dialog.ended) {
     if (HWND first = FirstTabStop(dialog)) SetFocus(first);
@@ -205,8 +207,12 @@ LRESULT WINAPI DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case DM_GETDEFID:
       return w->dialog.defId ? MAKELRESULT(w->dialog.defId, DC_HASDEFID) : 0;
-    case DM_SETDEFID: w->dialog.defId = static_cast<int>(wp); return TRUE;
-    case WM_NCDESTROY: w->dialog.proc = nullptr; return 0;
+    case DM_SETDEFID:
+      w->dialog.defId = static_cast<int>(wp);
+      return TRUE;
+    case WM_NCDESTROY:
+      w->dialog.proc = nullptr;
+      return 0;
   }
   return DefWindowProcA(h, msg, wp, lp);
 }

@@ -103,4 +103,6 @@ LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wp, LPA
 }
 
 // Keyboard input reaches dialogs through input.h, not through the queue.
-BOOL WINAPI IsDialogMessageA(HWND, LPMSG) { return FALSE; }
+BOOL WINAPI IsDialogMessageA(HWND, LPMSG) {
+  return FALSE;
+}

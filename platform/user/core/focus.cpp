@@ -3,7 +3,9 @@
 
 #include "core/window.h"
 
-HWND WINAPI GetFocus(void) { return qvu::State().focus; }
+HWND WINAPI GetFocus(void) {
+  return qvu::State().focus;
+}
 
 // WM_KILLFOCUS to the old window, then WM_SETFOCUS to the new one. The new
 // focus is recorded first, so a handler of WM_KILLFOCUS that moves the focus

@@ -31,9 +31,12 @@ QvInputResult CanType(HWND h) {
 bool CanTakeFocus(const Window &w) {
   switch (w.kind) {
     case QvKindEdit:
-    case QvKindComboBox: return true;
-    case QvKindButton: return !IsGroupBox(w);
-    default: return false;
+    case QvKindComboBox:
+      return true;
+    case QvKindButton:
+      return !IsGroupBox(w);
+    default:
+      return false;
   }
 }
 
@@ -81,14 +84,22 @@ using qvu::WindowPtr;
 
 const char *QvInputResultText(QvInputResult result) {
   switch (result) {
-    case QvInputDone: return "";
-    case QvInputNoWindow: return "no such window";
-    case QvInputDisabled: return "control is disabled";
-    case QvInputHidden: return "control is hidden";
-    case QvInputWrongKind: return "action does not apply to this control";
-    case QvInputReadOnly: return "edit is read-only";
-    case QvInputNoEntry: return "no such entry";
-    case QvInputNoCloseBox: return "window has no close box";
+    case QvInputDone:
+      return "";
+    case QvInputNoWindow:
+      return "no such window";
+    case QvInputDisabled:
+      return "control is disabled";
+    case QvInputHidden:
+      return "control is hidden";
+    case QvInputWrongKind:
+      return "action does not apply to this control";
+    case QvInputReadOnly:
+      return "edit is read-only";
+    case QvInputNoEntry:
+      return "no such entry";
+    case QvInputNoCloseBox:
+      return "window has no close box";
   }
   return "unknown";
 }

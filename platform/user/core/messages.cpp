@@ -94,7 +94,9 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND h, UINT lo, UINT hi, UINT remove) {
   return Take(msg, h, lo, hi, (remove & PM_REMOVE) != 0, &quit) ? TRUE : FALSE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG *) { return FALSE; }
+BOOL WINAPI TranslateMessage(const MSG *) {
+  return FALSE;
+}
 
 LRESULT WINAPI DispatchMessageA(const MSG *msg) {
   if (!msg || !msg->hwnd) return 0;

@@ -41,7 +41,9 @@ HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
   return kPaintDc;
 }
 
-BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT *) { return TRUE; }
+BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT *) {
+  return TRUE;
+}
 
 // Returns the height of the text; DT_CALCRECT also sets the rectangle's
 // right and bottom to the text's extent.

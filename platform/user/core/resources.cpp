@@ -79,7 +79,9 @@ void QvRegisterResources(const QvResourceTable *table) {
   if (table) qvu::Tables().push_back(table);
 }
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR name) { return name ? nullptr : qvu::kModule; }
+HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
+  return name ? nullptr : qvu::kModule;
+}
 
 // Copies at most n - 1 bytes and a terminator, never cutting a UTF-8
 // sequence; returns the bytes copied, 0 when there is no such string.

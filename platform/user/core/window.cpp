@@ -25,7 +25,9 @@ HWND NewHandle() {
   return h;
 }
 
-const QvBackend *Backend() { return State().backend; }
+const QvBackend *Backend() {
+  return State().backend;
+}
 
 void NotifyChanged(HWND hwnd, unsigned what) {
   const QvBackend *b = Backend();

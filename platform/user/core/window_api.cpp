@@ -7,9 +7,13 @@
 using qvu::Find;
 using qvu::WindowPtr;
 
-BOOL WINAPI IsWindow(HWND h) { return Find(h) != nullptr; }
+BOOL WINAPI IsWindow(HWND h) {
+  return Find(h) != nullptr;
+}
 
-BOOL WINAPI IsWindowVisible(HWND h) { return qvu::VisibleChain(h); }
+BOOL WINAPI IsWindowVisible(HWND h) {
+  return qvu::VisibleChain(h);
+}
 
 BOOL WINAPI IsWindowEnabled(HWND h) {
   WindowPtr w = Find(h);
@@ -69,12 +73,18 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND h, int index) {
   WindowPtr w = Find(h);
   if (!w) return 0;
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    case GWLP_ID: return w->id;
-    case GWL_STYLE: return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    case GWLP_ID:
+      return w->id;
+    case GWL_STYLE:
+      return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG>(w->exStyle);
   }
   if (w->kind == QvKindDialog) {
     if (index == DWLP_MSGRESULT) return w->dialog.msgResult;
@@ -90,12 +100,18 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND h, int index, LONG_PTR value) {
   if (!w) return 0;
   LONG_PTR old = GetWindowLongPtrA(h, index);
   switch (index) {
-    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
-    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
+    case GWLP_WNDPROC:
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      return old;
+    case GWLP_HINSTANCE:
+      w->instance = reinterpret_cast<HINSTANCE>(value);
+      return old;
     case GWLP_HWNDPARENT:
       if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
       return old;
-    case GWLP_ID: w->id = static_cast<int>(value); return old;
+    case GWLP_ID:
+      w->id = static_cast<int>(value);
+      return old;
     case GWL_STYLE:
     case GWL_EXSTYLE: {
       uint32_t before = w->style;
@@ -137,8 +153,8 @@ int WINAPI GetWindowTextA(HWND h, LPSTR buf, int n) {
     return 0;
   }
   buf[0] = '\0';
-  return static_cast<int>(SendMessageA(h, WM_GETTEXT, static_cast<WPARAM>(n),
-                                       reinterpret_cast<LPARAM>(buf)));
+  return static_cast<int>(
+      SendMessageA(h, WM_GETTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(buf)));
 }
 
 int WINAPI GetWindowTextLengthA(HWND h) {
@@ -173,7 +189,8 @@ LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   WindowPtr w = Find(h);
   if (!w) return 0;
   switch (msg) {
-    case WM_NCCREATE: return TRUE;
+    case WM_NCCREATE:
+      return TRUE;
     case WM_SETTEXT: {
       const char *text = reinterpret_cast<const char *>(lp);
       w->text = text ? text : "";
@@ -182,15 +199,19 @@ LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETTEXT:
       return qvu::CopyTextOut(w->text, reinterpret_cast<char *>(lp), static_cast<int>(wp));
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-    case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->text.size());
+    case WM_CLOSE:
+      DestroyWindow(h);
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(h, &ps);
       EndPaint(h, &ps);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_CLOSE) SendMessageA(h, WM_CLOSE, 0, 0);
       return 0;

@@ -16,7 +16,7 @@ struct Spec {
   bool left = false, alternate = false, zero = false;
   int width = 0;
   int precision = -1;
-  int size = 32;  // 16, 32 or 64 bits
+  int size = 32;      // 16, 32 or 64 bits
   bool wide = false;  // 'l' before c/s, or C/S
 };
 
@@ -133,10 +133,14 @@ int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list args) {
     const char *start = p++;
     Spec spec;
     for (;; ++p) {
-      if (*p == '-') spec.left = true;
-      else if (*p == '#') spec.alternate = true;
-      else if (*p == '0') spec.zero = true;
-      else break;
+      if (*p == '-')
+        spec.left = true;
+      else if (*p == '#')
+        spec.alternate = true;
+      else if (*p == '0')
+        spec.zero = true;
+      else
+        break;
     }
     while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
     if (*p == '.') {
@@ -153,12 +157,16 @@ int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list args) {
       spec.size = 16, ++p;
     }
     switch (*p) {
-      case '%': result.push_back('%'); break;
+      case '%':
+        result.push_back('%');
+        break;
       case 'd':
       case 'i':
       case 'u':
       case 'x':
-      case 'X': Integer(&result, spec, *p, &ap); break;
+      case 'X':
+        Integer(&result, spec, *p, &ap);
+        break;
       case 'p': {
         Spec ptr = spec;
         ptr.size = 64;
@@ -202,7 +210,9 @@ int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list args) {
         result.append(start, p);
         --p;
         break;
-      default: result.push_back(*p); break;
+      default:
+        result.push_back(*p);
+        break;
     }
   }
   va_end(ap);

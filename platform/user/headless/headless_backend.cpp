@@ -17,7 +17,9 @@ Headless &Self() {
   return self;
 }
 
-bool Open(std::string *) { return true; }
+bool Open(std::string *) {
+  return true;
+}
 
 // No input left: what the close box would do, then give up on the dialog.
 void CloseForGood(HWND dialog) {
@@ -42,13 +44,13 @@ void RunModal(HWND dialog) {
 
 int DefaultAnswer(UINT type) {
   static const int kButtons[][3] = {
-      {IDOK, 0, 0},                         // MB_OK
-      {IDOK, IDCANCEL, 0},                  // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},         // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},              // MB_YESNOCANCEL
-      {IDYES, IDNO, 0},                     // MB_YESNO
-      {IDRETRY, IDCANCEL, 0},               // MB_RETRYCANCEL
-      {IDCANCEL, IDTRYAGAIN, IDCONTINUE},   // MB_CANCELTRYCONTINUE
+      {IDOK, 0, 0},                        // MB_OK
+      {IDOK, IDCANCEL, 0},                 // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},        // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},             // MB_YESNOCANCEL
+      {IDYES, IDNO, 0},                    // MB_YESNO
+      {IDRETRY, IDCANCEL, 0},              // MB_RETRYCANCEL
+      {IDCANCEL, IDTRYAGAIN, IDCONTINUE},  // MB_CANCELTRYCONTINUE
   };
   static_assert(sizeof(kButtons) / sizeof(kButtons[0]) == MB_CANCELTRYCONTINUE + 1,
                 "one row per box type");
@@ -65,14 +67,16 @@ int MessageBox(HWND, const char *text, const char *caption, UINT type) {
 }
 
 void DialogEnded(int id, INT_PTR result) {
-  QvHeadlessPrint("end " + std::to_string(id) + " " + std::to_string(static_cast<long long>(result)));
+  QvHeadlessPrint("end " + std::to_string(id) + " " +
+                  std::to_string(static_cast<long long>(result)));
 }
 
-bool Wait() { return false; }
+bool Wait() {
+  return false;
+}
 
 const QvBackend kHeadless = {
-    "headless", Open,       nullptr,     nullptr, nullptr, nullptr,
-    RunModal,   MessageBox, DialogEnded, Wait,
+    "headless", Open, nullptr, nullptr, nullptr, nullptr, RunModal, MessageBox, DialogEnded, Wait,
 };
 
 }  // namespace
@@ -83,7 +87,9 @@ void QvHeadlessConfigure(QvHeadlessIo io) {
   h.exhausted = false;
 }
 
-const QvBackend *QvHeadlessBackend(void) { return &kHeadless; }
+const QvBackend *QvHeadlessBackend(void) {
+  return &kHeadless;
+}
 
 void QvHeadlessPrint(const std::string &line) {
   Headless &h = Self();

@@ -15,22 +15,35 @@ using Print = std::function<void(const std::string &)>;
 std::string Describe(QvInputResult r, QvScriptOp op, int id, const std::string &text) {
   std::string ctl = std::to_string(id);
   switch (r) {
-    case QvInputDone: return "";
-    case QvInputNoWindow: return "no control " + ctl;
-    case QvInputDisabled: return "control " + ctl + " is disabled";
-    case QvInputHidden: return "control " + ctl + " is hidden";
-    case QvInputReadOnly: return "edit " + ctl + " is read-only";
-    case QvInputNoEntry: return "combo box " + ctl + " has no entry " + QvQuote(text);
-    case QvInputNoCloseBox: return "the dialog has no close box";
-    case QvInputWrongKind: break;
+    case QvInputDone:
+      return "";
+    case QvInputNoWindow:
+      return "no control " + ctl;
+    case QvInputDisabled:
+      return "control " + ctl + " is disabled";
+    case QvInputHidden:
+      return "control " + ctl + " is hidden";
+    case QvInputReadOnly:
+      return "edit " + ctl + " is read-only";
+    case QvInputNoEntry:
+      return "combo box " + ctl + " has no entry " + QvQuote(text);
+    case QvInputNoCloseBox:
+      return "the dialog has no close box";
+    case QvInputWrongKind:
+      break;
   }
   switch (op) {
-    case QvScriptOp::Click: return "control " + ctl + " is not a button";
+    case QvScriptOp::Click:
+      return "control " + ctl + " is not a button";
     case QvScriptOp::Type:
-    case QvScriptOp::Paste: return "control " + ctl + " is not an edit";
-    case QvScriptOp::Choose: return "control " + ctl + " is not a combo box";
-    case QvScriptOp::Focus: return "control " + ctl + " cannot take the focus";
-    default: return QvInputResultText(r);
+    case QvScriptOp::Paste:
+      return "control " + ctl + " is not an edit";
+    case QvScriptOp::Choose:
+      return "control " + ctl + " is not a combo box";
+    case QvScriptOp::Focus:
+      return "control " + ctl + " cannot take the focus";
+    default:
+      return QvInputResultText(r);
   }
 }
 
@@ -44,11 +57,10 @@ void ShowControl(HWND control, const Print &print) {
 }  // namespace
 
 void QvRunScriptCommand(const QvScriptCommand &c, int line, HWND active, const Print &print) {
-  auto fail = [&](const std::string &why) {
-    print("error " + std::to_string(line) + ": " + why);
-  };
+  auto fail = [&](const std::string &why) { print("error " + std::to_string(line) + ": " + why); };
   switch (c.op) {
-    case QvScriptOp::Nothing: return;
+    case QvScriptOp::Nothing:
+      return;
     case QvScriptOp::ShowAll:
       for (HWND child : QvGetChildren(active)) {
         QvWindowInfo info;
@@ -79,22 +91,32 @@ void QvRunScriptCommand(const QvScriptCommand &c, int line, HWND active, const P
       if (r != QvInputDone) fail(Describe(r, c.op, 0, ""));
       return;
     }
-    default: break;
+    default:
+      break;
   }
   int id = c.ids.empty() ? 0 : c.ids[0];
   HWND control = GetDlgItem(active, id);
   QvInputResult r = QvInputNoWindow;
   if (control) {
     switch (c.op) {
-      case QvScriptOp::Click: r = QvUserClick(control); break;
-      case QvScriptOp::Focus: r = QvUserFocus(control); break;
-      case QvScriptOp::Type: r = QvUserType(control, c.text.c_str()); break;
-      case QvScriptOp::Paste: r = QvUserPaste(control, c.text.c_str()); break;
+      case QvScriptOp::Click:
+        r = QvUserClick(control);
+        break;
+      case QvScriptOp::Focus:
+        r = QvUserFocus(control);
+        break;
+      case QvScriptOp::Type:
+        r = QvUserType(control, c.text.c_str());
+        break;
+      case QvScriptOp::Paste:
+        r = QvUserPaste(control, c.text.c_str());
+        break;
       case QvScriptOp::Choose:
         // Disabled or wrong kind take precedence over a missing entry (-1).
         r = QvUserChoose(control, QvFindComboEntry(control, c.text.c_str()));
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (r != QvInputDone) fail(Describe(r, c.op, id, c.text));

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 class Cursor {
  public:
@@ -85,8 +87,8 @@ struct Verb {
 };
 
 const Verb kControlVerbs[] = {
-    {"click", QvScriptOp::Click, false}, {"focus", QvScriptOp::Focus, false},
-    {"type", QvScriptOp::Type, true},    {"paste", QvScriptOp::Paste, true},
+    {"click", QvScriptOp::Click, false},  {"focus", QvScriptOp::Focus, false},
+    {"type", QvScriptOp::Type, true},     {"paste", QvScriptOp::Paste, true},
     {"choose", QvScriptOp::Choose, true},
 };
 static_assert(sizeof(kControlVerbs) / sizeof(kControlVerbs[0]) == 5, "five control actions");

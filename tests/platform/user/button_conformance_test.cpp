@@ -12,7 +12,9 @@ namespace {
 
 const std::vector<Note> kStart = {Msg(WM_INITDIALOG), GotFocus(1001)};
 
-Expect Mark(int id, int checked) { return Expect{id, nullptr, -1, checked}; }
+Expect Mark(int id, int checked) {
+  return Expect{id, nullptr, -1, checked};
+}
 
 const DialogCase kCases[] = {
     {"an automatic check box toggles its own mark, then BN_CLICKED",
@@ -44,11 +46,15 @@ const DialogCase kCases[] = {
      &kControlsDialog,
      nullptr,
      {{nullptr, [](HWND d) { CheckDlgButton(d, 1023, BST_CHECKED); }, {}, {Mark(1023, 1)}},
-      {"click 1021", nullptr, {LostFocus(1001), Clicked(1021)},
+      {"click 1021",
+       nullptr,
+       {LostFocus(1001), Clicked(1021)},
        {Mark(1020, 0), Mark(1021, 1), Mark(1022, 0), Mark(1023, 1)}},
       {"click 1020", nullptr, {Clicked(1020)}, {Mark(1020, 1), Mark(1021, 0), Mark(1023, 1)}},
       {"click 1020", nullptr, {Clicked(1020)}, {Mark(1020, 1)}},
-      {"click 1024", nullptr, {Clicked(1024)},
+      {"click 1024",
+       nullptr,
+       {Clicked(1024)},
        {Mark(1023, 0), Mark(1024, 1), Mark(1020, 1), Mark(1021, 0)}}},
      IDCANCEL,
      {"end 500 2"},
@@ -57,11 +63,17 @@ const DialogCase kCases[] = {
      &kControlsDialog,
      nullptr,
      {{nullptr, [](HWND d) { CheckDlgButton(d, 1010, BST_CHECKED); }, {}, {Mark(1010, 1)}},
-      {nullptr, [](HWND d) { SendDlgItemMessageA(d, 1011, BM_SETCHECK, BST_CHECKED, 0); }, {},
+      {nullptr,
+       [](HWND d) { SendDlgItemMessageA(d, 1011, BM_SETCHECK, BST_CHECKED, 0); },
+       {},
        {Mark(1011, 1)}},
-      {nullptr, [](HWND d) { CheckRadioButton(d, 1020, 1022, 1022); }, {},
+      {nullptr,
+       [](HWND d) { CheckRadioButton(d, 1020, 1022, 1022); },
+       {},
        {Mark(1020, 0), Mark(1021, 0), Mark(1022, 1)}},
-      {nullptr, [](HWND d) { CheckRadioButton(d, 1020, 1022, 1021); }, {},
+      {nullptr,
+       [](HWND d) { CheckRadioButton(d, 1020, 1022, 1021); },
+       {},
        {Mark(1021, 1), Mark(1022, 0)}},
       {nullptr, [](HWND d) { CheckDlgButton(d, 1040, BST_CHECKED); }, {}, {Mark(1040, 0)}}},
      IDCANCEL,
@@ -71,7 +83,9 @@ const DialogCase kCases[] = {
      &kControlsDialog,
      nullptr,
      {{"click 1040", nullptr, {LostFocus(1001), Clicked(1040)}, {}},
-      {nullptr, [](HWND d) { SendDlgItemMessageA(d, 1010, BM_CLICK, 0, 0); }, {Clicked(1010)},
+      {nullptr,
+       [](HWND d) { SendDlgItemMessageA(d, 1010, BM_CLICK, 0, 0); },
+       {Clicked(1010)},
        {Mark(1010, 1)}}},
      IDCANCEL,
      {"end 500 2"},
@@ -79,7 +93,9 @@ const DialogCase kCases[] = {
     {"a disabled button takes no click; other controls are not buttons",
      &kControlsDialog,
      nullptr,
-     {{nullptr, [](HWND d) { EnableWindow(GetDlgItem(d, 1010), FALSE); }, {},
+     {{nullptr,
+       [](HWND d) { EnableWindow(GetDlgItem(d, 1010), FALSE); },
+       {},
        {Expect{1010, nullptr, 0, 0}}},
       {"click 1010", nullptr, {}, {Mark(1010, 0)}},
       {"click 1002", nullptr, {}, {}},
@@ -93,7 +109,9 @@ const DialogCase kCases[] = {
 
 class ButtonConformance : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(ButtonConformance, Case) { RunDialogCase(kCases[GetParam()]); }
+TEST_P(ButtonConformance, Case) {
+  RunDialogCase(kCases[GetParam()]);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, ButtonConformance,
                          ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));

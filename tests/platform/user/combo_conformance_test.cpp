@@ -22,8 +22,8 @@ class ComboBox : public ::testing::Test {
     ASSERT_TRUE(QvInstallBackend(QvHeadlessBackend()));
   }
   HWND Make(DWORD style) {
-    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST | style, 0, 0,
-                                 80, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST | style, 0, 0, 80,
+                                 60, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(combo, nullptr);
     return combo;
   }
@@ -72,10 +72,10 @@ struct FindCase {
 };
 
 const FindCase kFindCases[] = {
-    {CB_FINDSTRING, -1, "ap", 0},       {CB_FINDSTRING, 0, "AP", 1},
-    {CB_FINDSTRING, 1, "ap", 3},        {CB_FINDSTRING, 3, "ap", 0},  // wraps round
-    {CB_FINDSTRING, -1, "b", 2},        {CB_FINDSTRING, -1, "x", CB_ERR},
-    {CB_FINDSTRING, -1, "", 0},         {CB_FINDSTRING, 99, "ban", 2},
+    {CB_FINDSTRING, -1, "ap", 0},         {CB_FINDSTRING, 0, "AP", 1},
+    {CB_FINDSTRING, 1, "ap", 3},          {CB_FINDSTRING, 3, "ap", 0},  // wraps round
+    {CB_FINDSTRING, -1, "b", 2},          {CB_FINDSTRING, -1, "x", CB_ERR},
+    {CB_FINDSTRING, -1, "", 0},           {CB_FINDSTRING, 99, "ban", 2},
     {CB_FINDSTRINGEXACT, -1, "APPLE", 0}, {CB_FINDSTRINGEXACT, -1, "apple p", CB_ERR},
     {CB_FINDSTRINGEXACT, 0, "apple", 0},  // the only match, found after wrapping
 };
@@ -84,9 +84,9 @@ TEST_F(ComboBox, FindStringMatchesPrefixesCaseInsensitively) {
   HWND combo = Make(0);
   for (const char *item : {"Apple", "apricot", "Banana", "APPLE PIE"}) Add(combo, item);
   for (const FindCase &c : kFindCases)
-    EXPECT_EQ(SendMessageA(combo, c.msg, static_cast<WPARAM>(c.start),
-                           reinterpret_cast<LPARAM>(c.text)),
-              c.found)
+    EXPECT_EQ(
+        SendMessageA(combo, c.msg, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text)),
+        c.found)
         << (c.msg == CB_FINDSTRING ? "CB_FINDSTRING " : "CB_FINDSTRINGEXACT ") << c.start << " \""
         << c.text << "\"";
   DestroyWindow(combo);
@@ -127,17 +127,23 @@ const DialogCase kCases[] = {
      &kControlsDialog,
      nullptr,
      {{nullptr, Fill, {}, {{1030, "Beta", 1, 0}, {1031, "", 1, 0}}},
-      {"choose 1030 alpha", nullptr,
+      {"choose 1030 alpha",
+       nullptr,
        {LostFocus(1001), Cmd(1030, CBN_SETFOCUS), Cmd(1030, CBN_SELCHANGE)},
        {{1030, "alpha", 1, 0}}},
       {"choose 1030 alpha", nullptr, {Cmd(1030, CBN_SELCHANGE)}, {{1030, "alpha", 1, 0}}},
-      {"choose 1031 Gamma", nullptr,
+      {"choose 1031 Gamma",
+       nullptr,
        {Cmd(1030, CBN_KILLFOCUS), Cmd(1031, CBN_SETFOCUS), Cmd(1031, CBN_SELCHANGE)},
        {{1031, "Gamma", 1, 0}}},
-      {nullptr, [](HWND d) { SendDlgItemMessageA(d, 1031, CB_SETCURSEL, 0, 0); }, {},
+      {nullptr,
+       [](HWND d) { SendDlgItemMessageA(d, 1031, CB_SETCURSEL, 0, 0); },
+       {},
        {{1031, "alpha", 1, 0}}},
       {"show 1030 1031", nullptr, {}, {}},
-      {nullptr, [](HWND d) { SendDlgItemMessageA(d, 1030, CB_RESETCONTENT, 0, 0); }, {},
+      {nullptr,
+       [](HWND d) { SendDlgItemMessageA(d, 1030, CB_RESETCONTENT, 0, 0); },
+       {},
        {{1030, "", 1, 0}}}},
      IDCANCEL,
      {"ctl 1030 \"alpha\" enabled=1 checked=0", "ctl 1031 \"alpha\" enabled=1 checked=0",
@@ -154,14 +160,15 @@ const DialogCase kCases[] = {
       {"choose 1030 alpha", nullptr, {}, {{1030, "Beta", 0, 0}}}},
      IDCANCEL,
      {"error 2: combo box 1030 has no entry \"ALPHA\"", "error 3: combo box 1030 has no entry \"\"",
-      "error 4: control 1001 is not a combo box", "error 6: control 1030 is disabled",
-      "end 500 2"},
+      "error 4: control 1001 is not a combo box", "error 6: control 1030 is disabled", "end 500 2"},
      kStart},
 };
 
 class ComboConformance : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(ComboConformance, Case) { RunDialogCase(kCases[GetParam()]); }
+TEST_P(ComboConformance, Case) {
+  RunDialogCase(kCases[GetParam()]);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, ComboConformance,
                          ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));

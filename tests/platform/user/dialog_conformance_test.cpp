@@ -135,7 +135,10 @@ const DialogCase kCases[] = {
     {"a disabled default button refuses Enter",
      &kControlsDialog,
      nullptr,
-     {{nullptr, [](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); }, {}, {{IDOK, nullptr, 0, -1}}},
+     {{nullptr,
+       [](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); },
+       {},
+       {{IDOK, nullptr, 0, -1}}},
       {"key enter", nullptr, {}, {}},
       {"key escape", nullptr, kEscapeEnds, {}}},
      IDCANCEL,
@@ -250,7 +253,9 @@ const DialogCase kCases[] = {
 
 class DialogConformance : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(DialogConformance, Case) { RunDialogCase(kCases[GetParam()]); }
+TEST_P(DialogConformance, Case) {
+  RunDialogCase(kCases[GetParam()]);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, DialogConformance,
                          ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));
@@ -281,7 +286,12 @@ bool LooksAtInit(HWND d, UINT msg, WPARAM wp, LPARAM lp, INT_PTR *result) {
 }
 
 TEST(DialogInit, SeesParameterHiddenDialogAndFirstTabStop) {
-  DialogCase c{"init view", &kControlsDialog, LooksAtInit, {}, 5, {"end 500 5"},
+  DialogCase c{"init view",
+               &kControlsDialog,
+               LooksAtInit,
+               {},
+               5,
+               {"end 500 5"},
                {Msg(WM_INITDIALOG), Destroyed()}};
   RunDialogCase(c);
   EXPECT_EQ(g_view.param, 0x5EED);
@@ -292,7 +302,9 @@ TEST(DialogInit, SeesParameterHiddenDialogAndFirstTabStop) {
 }
 
 TEST(DialogInit, NoTabStopMeansNoFocus) {
-  DialogCase c{"statics only", &kStaticsDialog, nullptr,
+  DialogCase c{"statics only",
+               &kStaticsDialog,
+               nullptr,
                {{"show all", nullptr, {}, {}}, {"focus 2001", nullptr, {}, {}}},
                IDCANCEL,
                {"ctl 2001 \"More\" enabled=1 checked=0",

@@ -46,7 +46,9 @@ const DialogCase kCases[] = {
      nullptr,
      {{nullptr, [](HWND d) { SetDlgItemTextA(d, 1001, "abc"); }, kPair1001, {{1001, "abc", 1, 0}}},
       {nullptr, [](HWND d) { SetDlgItemTextA(d, 1001, "abc"); }, kPair1001, {{1001, "abc", 1, 0}}},
-      {nullptr, [](HWND d) { SetWindowTextA(GetDlgItem(d, 1001), nullptr); }, kPair1001,
+      {nullptr,
+       [](HWND d) { SetWindowTextA(GetDlgItem(d, 1001), nullptr); },
+       kPair1001,
        {{1001, "", 1, 0}}}},
      IDCANCEL,
      {"end 500 2"},
@@ -82,15 +84,19 @@ const DialogCase kCases[] = {
     {"control characters are not typed",
      &kControlsDialog,
      nullptr,
-     {{"type 1001 \"a\\tb\\x01\"", nullptr,
-       {Update(1001), Change(1001), Update(1001), Change(1001)}, {{1001, "ab", 1, 0}}}},
+     {{"type 1001 \"a\\tb\\x01\"",
+       nullptr,
+       {Update(1001), Change(1001), Update(1001), Change(1001)},
+       {{1001, "ab", 1, 0}}}},
      IDCANCEL,
      {"end 500 2"},
      kStart},
     {"the focus moves first: EN_KILLFOCUS of the old before EN_SETFOCUS of the new",
      &kControlsDialog,
      nullptr,
-     {{"type 1002 a", nullptr, {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002)},
+     {{"type 1002 a",
+       nullptr,
+       {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002)},
        {{1002, "a", 1, 0}}},
       {"focus 1030", nullptr, {LostFocus(1002), Cmd(1030, CBN_SETFOCUS)}, {}},
       {"focus 1010", nullptr, {Cmd(1030, CBN_KILLFOCUS)}, {}},
@@ -104,7 +110,9 @@ const DialogCase kCases[] = {
      nullptr,
      {{"type 1003 x", nullptr, {}, {{1003, "fixed", 1, 0}}},
       {"paste 1003 x", nullptr, {}, {{1003, "fixed", 1, 0}}},
-      {nullptr, [](HWND d) { SetDlgItemTextA(d, 1003, "new"); }, {Update(1003), Change(1003)},
+      {nullptr,
+       [](HWND d) { SetDlgItemTextA(d, 1003, "new"); },
+       {Update(1003), Change(1003)},
        {{1003, "new", 1, 0}}}},
      IDCANCEL,
      {"error 1: edit 1003 is read-only", "error 2: edit 1003 is read-only", "end 500 2"},
@@ -114,7 +122,9 @@ const DialogCase kCases[] = {
      nullptr,
      {{"type 1004 x", nullptr, {}, {{1004, "off", 0, 0}}},
       {"focus 1004", nullptr, {}, {}},
-      {nullptr, [](HWND d) { EnableWindow(GetDlgItem(d, 1001), FALSE); }, {LostFocus(1001)},
+      {nullptr,
+       [](HWND d) { EnableWindow(GetDlgItem(d, 1001), FALSE); },
+       {LostFocus(1001)},
        {{1001, "", 0, 0}}}},
      IDCANCEL,
      {"error 1: control 1004 is disabled", "error 2: control 1004 is disabled", "end 500 2"},
@@ -128,9 +138,13 @@ const DialogCase kCases[] = {
        {Update(1001), Change(1001), Update(1001), Change(1001), Update(1001), Change(1001),
         Cmd(1001, EN_MAXTEXT), Cmd(1001, EN_MAXTEXT)},
        {{1001, "abc", 1, 0}}},
-      {"paste 1001 wxyz", nullptr, {Update(1001), Change(1001), Cmd(1001, EN_MAXTEXT)},
+      {"paste 1001 wxyz",
+       nullptr,
+       {Update(1001), Change(1001), Cmd(1001, EN_MAXTEXT)},
        {{1001, "wxy", 1, 0}}},
-      {nullptr, [](HWND d) { SetDlgItemTextA(d, 1001, "longer"); }, kPair1001,
+      {nullptr,
+       [](HWND d) { SetDlgItemTextA(d, 1001, "longer"); },
+       kPair1001,
        {{1001, "longer", 1, 0}}}},
      IDCANCEL,
      {"end 500 2"},
@@ -161,7 +175,9 @@ const DialogCase kCases[] = {
 
 class EditConformance : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(EditConformance, Case) { RunDialogCase(kCases[GetParam()]); }
+TEST_P(EditConformance, Case) {
+  RunDialogCase(kCases[GetParam()]);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, EditConformance,
                          ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));
@@ -189,8 +205,8 @@ const TextCase kTextCases[] = {
 TEST(GetWindowTextA, CopiesWithinTheBufferWithoutSplittingCharacters) {
   QvHeadlessConfigure(QvHeadlessIo{});
   ASSERT_TRUE(QvInstallBackend(QvHeadlessBackend()));
-  HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND edit =
+      CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(edit, nullptr);
   for (const TextCase &c : kTextCases) {
     SetWindowTextA(edit, c.text);
@@ -211,8 +227,8 @@ TEST(GetWindowTextA, CopiesWithinTheBufferWithoutSplittingCharacters) {
 TEST(GetWindowTextA, LongTextNeverOverruns) {
   QvHeadlessConfigure(QvHeadlessIo{});
   ASSERT_TRUE(QvInstallBackend(QvHeadlessBackend()));
-  HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND edit =
+      CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
   std::string text(200000, 'q');
   SetWindowTextA(edit, text.c_str());
   char small[80];

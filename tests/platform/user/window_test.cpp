@@ -46,7 +46,9 @@ LRESULT CALLBACK RecordingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCDESTROY:
     case WM_PAINT:
     case WM_CLOSE:
-    case WM_USER: g_seen.push_back({WhoIs(h), msg}); break;
+    case WM_USER:
+      g_seen.push_back({WhoIs(h), msg});
+      break;
   }
   return DefWindowProcA(h, msg, wp, lp);
 }
@@ -104,8 +106,8 @@ TEST_F(Windows, CreationSendsNcCreateThenCreateWithTheParameter) {
 }
 
 TEST_F(Windows, CreationFailsForUnknownClassOrRefusal) {
-  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                            nullptr, nullptr),
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                            nullptr),
             nullptr);
   EXPECT_EQ(Make("refuse", WS_POPUP), nullptr);
   EXPECT_EQ(g_seen, (std::vector<Seen>{{"refuse", WM_NCCREATE},
@@ -213,15 +215,9 @@ struct StringCase {
   const char *text;
 };
 const StringCase kStringCases[] = {
-    {103, 100, "qvBurn"},
-    {103, 7, "qvBurn"},
-    {103, 6, "qvBur"},
-    {103, 3, "qv"},
-    {103, 1, ""},
-    {110, 4, "na"},  // \xC3\xAF is not split
-    {110, 5, "na\xC3\xAF"},
-    {111, 10, ""},
-    {999, 10, ""},
+    {103, 100, "qvBurn"},   {103, 7, "qvBurn"}, {103, 6, "qvBur"},
+    {103, 3, "qv"},         {103, 1, ""},       {110, 4, "na"},  // \xC3\xAF is not split
+    {110, 5, "na\xC3\xAF"}, {111, 10, ""},      {999, 10, ""},
 };
 
 TEST(Resources, LoadStringCopiesWithinTheBuffer) {

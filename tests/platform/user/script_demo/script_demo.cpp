@@ -25,8 +25,8 @@ const QvControlTemplate kMainControls[] = {
     {"EDIT", "", 1003, kEdit | WS_DISABLED, 0, 50, 26, 80, 14},
     {"BUTTON", "Left", 1020, kButton | WS_GROUP | BS_AUTORADIOBUTTON, 0, 7, 45, 40, 10},
     {"BUTTON", "Right", 1021, kChild | BS_AUTORADIOBUTTON, 0, 50, 45, 40, 10},
-    {"COMBOBOX", "", 1030, kButton | WS_GROUP | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0, 7,
-     60, 80, 50},
+    {"COMBOBOX", "", 1030, kButton | WS_GROUP | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0, 7, 60,
+     80, 50},
     {"BUTTON", "Warn", 1040, kButton | BS_PUSHBUTTON, 0, 7, 80, 40, 14},
     {"BUTTON", "More...", 1041, kButton | BS_PUSHBUTTON, 0, 50, 80, 40, 14},
     {"BUTTON", "OK", IDOK, kButton | BS_DEFPUSHBUTTON, 0, 95, 80, 40, 14},
@@ -39,16 +39,16 @@ const QvControlTemplate kMoreControls[] = {
 };
 
 const QvDialogTemplate kDialogs[] = {
-    {600, "Script demo", "MS Sans Serif", 8, kDialog | WS_SYSMENU, 0, 0, 0, 190, 100,
-     kMainControls, sizeof kMainControls / sizeof kMainControls[0]},
+    {600, "Script demo", "MS Sans Serif", 8, kDialog | WS_SYSMENU, 0, 0, 0, 190, 100, kMainControls,
+     sizeof kMainControls / sizeof kMainControls[0]},
     {601, "More", "MS Sans Serif", 8, kDialog | WS_SYSMENU, 0, 10, 10, 100, 46, kMoreControls,
      sizeof kMoreControls / sizeof kMoreControls[0]},
 };
 
 const QvStringTemplate kStrings[] = {{103, "scriptdemo"}, {109, "SCRIPTDEMO"}};
 
-const QvResourceTable kResources = {
-    "script_demo.rc", kDialogs, 2, kStrings, 2, nullptr, 0, nullptr, 0};
+const QvResourceTable kResources = {"script_demo.rc", kDialogs, 2,       kStrings, 2,
+                                    nullptr,          0,        nullptr, 0};
 
 struct Registration {
   Registration() { QvRegisterResources(&kResources); }
@@ -88,12 +88,18 @@ INT_PTR CALLBACK DemoDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     case 1010:
       EnableWindow(GetDlgItem(dialog, 1003), IsDlgButtonChecked(dialog, 1010) == BST_CHECKED);
       return TRUE;
-    case 1040: MessageBoxA(dialog, "Careful \"now\"\n\tsecond line", "Demo", MB_ICONWARNING); return TRUE;
+    case 1040:
+      MessageBoxA(dialog, "Careful \"now\"\n\tsecond line", "Demo", MB_ICONWARNING);
+      return TRUE;
     case 1041:
       DialogBoxParamA(g_instance, MAKEINTRESOURCEA(601), dialog, MoreDlgProc, 0);
       return TRUE;
-    case IDOK: EndDialog(dialog, 7); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case IDOK:
+      EndDialog(dialog, 7);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
   }
   return FALSE;
 }

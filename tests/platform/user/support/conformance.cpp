@@ -21,11 +21,16 @@ Run g_run;
 
 const char *MessageName(UINT msg) {
   switch (msg) {
-    case WM_INITDIALOG: return "WM_INITDIALOG";
-    case WM_COMMAND: return "WM_COMMAND";
-    case WM_CLOSE: return "WM_CLOSE";
-    case WM_DESTROY: return "WM_DESTROY";
-    case WM_ENABLE: return "WM_ENABLE";
+    case WM_INITDIALOG:
+      return "WM_INITDIALOG";
+    case WM_COMMAND:
+      return "WM_COMMAND";
+    case WM_CLOSE:
+      return "WM_CLOSE";
+    case WM_DESTROY:
+      return "WM_DESTROY";
+    case WM_ENABLE:
+      return "WM_ENABLE";
   }
   return "message";
 }
@@ -93,11 +98,19 @@ std::string Describe(const std::vector<Note> &notes) {
   return out.str();
 }
 
-Note Cmd(int id, int code) { return Note{WM_COMMAND, id, code}; }
-Note Msg(UINT msg) { return Note{msg, 0, 0}; }
+Note Cmd(int id, int code) {
+  return Note{WM_COMMAND, id, code};
+}
+Note Msg(UINT msg) {
+  return Note{msg, 0, 0};
+}
 
-const std::vector<Note> &Recorded() { return g_run.notes; }
-HWND CurrentDialog() { return g_run.dialog; }
+const std::vector<Note> &Recorded() {
+  return g_run.notes;
+}
+HWND CurrentDialog() {
+  return g_run.dialog;
+}
 
 INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -105,10 +118,16 @@ INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp
       g_run.dialog = dialog;
       g_run.notes.push_back(Msg(msg));
       break;
-    case WM_COMMAND: g_run.notes.push_back(Cmd(LOWORD(wp), HIWORD(wp))); break;
-    case WM_ENABLE: g_run.notes.push_back(Note{msg, 0, static_cast<int>(wp)}); break;
+    case WM_COMMAND:
+      g_run.notes.push_back(Cmd(LOWORD(wp), HIWORD(wp)));
+      break;
+    case WM_ENABLE:
+      g_run.notes.push_back(Note{msg, 0, static_cast<int>(wp)});
+      break;
     case WM_CLOSE:
-    case WM_DESTROY: g_run.notes.push_back(Msg(msg)); break;
+    case WM_DESTROY:
+      g_run.notes.push_back(Msg(msg));
+      break;
   }
   INT_PTR result = 0;
   if (g_run.react && g_run.react(dialog, msg, wp, lp, &result)) return result;

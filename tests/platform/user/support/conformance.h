@@ -27,13 +27,27 @@ std::string Describe(const std::vector<Note> &notes);
 // Shorthands for the tables.
 Note Cmd(int id, int code);
 Note Msg(UINT msg);
-inline Note Update(int id) { return Cmd(id, EN_UPDATE); }
-inline Note Change(int id) { return Cmd(id, EN_CHANGE); }
-inline Note GotFocus(int id) { return Cmd(id, EN_SETFOCUS); }
-inline Note LostFocus(int id) { return Cmd(id, EN_KILLFOCUS); }
-inline Note Clicked(int id) { return Cmd(id, BN_CLICKED); }
-inline Note Enabled(bool on) { return Note{WM_ENABLE, 0, on ? 1 : 0}; }
-inline Note Destroyed() { return Msg(WM_DESTROY); }
+inline Note Update(int id) {
+  return Cmd(id, EN_UPDATE);
+}
+inline Note Change(int id) {
+  return Cmd(id, EN_CHANGE);
+}
+inline Note GotFocus(int id) {
+  return Cmd(id, EN_SETFOCUS);
+}
+inline Note LostFocus(int id) {
+  return Cmd(id, EN_KILLFOCUS);
+}
+inline Note Clicked(int id) {
+  return Cmd(id, BN_CLICKED);
+}
+inline Note Enabled(bool on) {
+  return Note{WM_ENABLE, 0, on ? 1 : 0};
+}
+inline Note Destroyed() {
+  return Msg(WM_DESTROY);
+}
 
 struct Expect {
   int id;
@@ -60,9 +74,9 @@ struct DialogCase {
   const QvDialogTemplate *dialog;
   Reaction react;  // nullptr: WM_INITDIALOG returns TRUE, IDOK/IDCANCEL end the dialog
   std::vector<Step> steps;
-  INT_PTR result;                        // what the modal call returns
+  INT_PTR result;                       // what the modal call returns
   std::vector<std::string> transcript;  // every headless line of the run, in order
-  std::vector<Note> start;               // messages before the first step (WM_INITDIALOG...)
+  std::vector<Note> start;              // messages before the first step (WM_INITDIALOG...)
 };
 
 // Runs one case under the headless backend and reports every mismatch

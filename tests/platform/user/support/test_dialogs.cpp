@@ -28,8 +28,7 @@ const QvControlTemplate kControls[] = {
     {"BUTTON", "Y", 1024, kChild | BS_AUTORADIOBUTTON | BS_PUSHLIKE, 0, 180, 67, 40, 14},
     {"BUTTON", "Box", -1, kChild | WS_GROUP | BS_GROUPBOX, 0, 175, 0, 50, 85},
     {"COMBOBOX", "", 1030, kButton | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 7, 90, 80, 60},
-    {"COMBOBOX", "", 1031, kButton | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 0, 95, 90, 80,
-     60},
+    {"COMBOBOX", "", 1031, kButton | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, 0, 95, 90, 80, 60},
     {"BUTTON", "Apply", 1040, kButton | BS_PUSHBUTTON, 0, 7, 120, 50, 14},
     {"BUTTON", "OK", IDOK, kButton | BS_DEFPUSHBUTTON, 0, 65, 120, 50, 14},
     {"BUTTON", "Cancel", IDCANCEL, kButton | BS_PUSHBUTTON, 0, 123, 120, 50, 14},
@@ -60,16 +59,16 @@ constexpr size_t Count(const QvControlTemplate (&)[N]) {
 }  // namespace
 
 const QvDialogTemplate kControlsDialog = {
-    500, "Controls", "MS Sans Serif", 8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 240, 140,
-    kControls, Count(kControls)};
+    500, "Controls", "MS Sans Serif", 8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 240,
+    140, kControls,  Count(kControls)};
 const QvDialogTemplate kPlainDialog = {
-    501, "Plain", "MS Sans Serif", 8, kDialogStyle | WS_VISIBLE, 0, 0, 0, 130, 50,
-    kPlain, Count(kPlain)};
+    501, "Plain", "MS Sans Serif", 8, kDialogStyle | WS_VISIBLE, 0, 0, 0, 130,
+    50,  kPlain,  Count(kPlain)};
 const QvDialogTemplate kStaticsDialog = {
-    502, "Statics", "MS Sans Serif", 8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 80, 40,
-    kStatics, Count(kStatics)};
+    502, "Statics", "MS Sans Serif", 8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 80,
+    40,  kStatics,  Count(kStatics)};
 const QvDialogTemplate kNestedDialog = {
-    503, "Nested", "MS Sans Serif", 8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 130, 50,
-    kNested, Count(kNested)};
+    503, "Nested", "MS Sans Serif", 8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 130,
+    50,  kNested,  Count(kNested)};
 
 }  // namespace uitest
