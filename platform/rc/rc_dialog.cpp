@@ -119,8 +119,8 @@ void RcParseDialog(RcCursor &c, bool extended, RcDialog *d) {
   Rect(c, &d->x, &d->y, &d->cx, &d->cy);
   if (extended && c.AcceptPunct(",")) RcEvalScript(c);  // help id: not used
 
-  // An explicit STYLE replaces the default; CAPTION and FONT add their bits
-  // wherever they stand (what both Windows' rc and windres do).
+  // The first STYLE replaces the default, later ones add to it; CAPTION and
+  // FONT add their bits wherever they stand. That is what windres writes.
   bool hasStyle = false, hasCaption = false, hasFont = false;
   uint32_t style = 0;
   for (;;) {
@@ -141,13 +141,12 @@ void RcParseDialog(RcCursor &c, bool extended, RcDialog *d) {
       }
       hasFont = true;
     } else if (c.AcceptIdent("MENU") || c.AcceptIdent("CLASS")) {
-      // Accepted, not used: the dialogs here have neither.
-      if (c.Peek().kind == RcTokKind::String || c.Peek().kind == RcTokKind::Ident) {
-        if (c.Peek().kind == RcTokKind::String) {
-          c.ExpectString("a name");
-        } else {
-          c.Next();
-        }
+      // Accepted, not used: the dialogs here have neither. A name, a
+      // string or a number.
+      if (c.Peek().kind == RcTokKind::String) {
+        c.ExpectString("a name");
+      } else if (c.Peek().kind == RcTokKind::Ident) {
+        c.Next();
       } else {
         RcEvalScript(c);
       }

@@ -52,7 +52,12 @@ struct Conditional {
 class Preprocessor {
  public:
   Preprocessor(const std::vector<std::string> &includeDirs, const RcFileReader &reader)
-      : includeDirs_(includeDirs), reader_(reader) {}
+      : includeDirs_(includeDirs), reader_(reader) {
+    RcToken one;
+    one.kind = RcTokKind::Number;
+    one.text = "1";
+    macros_["RC_INVOKED"].body.push_back(one);
+  }
 
   RcPreprocessed Run(const std::string &scriptPath) {
     scriptDir_ = RcDirName(scriptPath);

@@ -1,9 +1,14 @@
 // The C preprocessor subset resource scripts use: #include (quoted files
 // from the including file's folder, the script's folder and the -I
-// folders; system headers such as <windows.h> are never read, they bring in
-// the built-in Win32 names instead), object-like #define and #undef,
-// #if/#ifdef/#ifndef/#elif/#else/#endif, #pragma code_page, #error.
-// Function-like macros may be defined but not used.
+// folders), object-like #define and #undef, #if/#ifdef/#ifndef/#elif/#else/
+// #endif, #pragma once and code_page, #error. Function-like macros may be
+// defined but not used.
+//
+// System headers (<windows.h>, <winres.h>, ... and "winres.h" when no such
+// file is found) are never read: including one defines the built-in Win32
+// names of rc_constants.h instead, IDC_STATIC only for winres.h and
+// afxres.h, as with the real headers. RC_INVOKED is defined (1), as windres
+// defines it.
 #pragma once
 
 #include <functional>

@@ -75,6 +75,9 @@ const PpCase kPpCases[] = {
      nullptr, "2=g;"},
     {"a script's own definition wins over a built-in name",
      "#include <windows.h>\n#define IDOK 7\nSTRINGTABLE BEGIN IDOK \"ok\" END", nullptr, "7=ok;"},
+    {"RC_INVOKED hides C declarations in shared headers",
+     "#include \"resource.h\"\nSTRINGTABLE BEGIN RC_INVOKED \"a\" END",
+     "#ifndef RC_INVOKED\nint f(void);\n#endif\n", "1=a;"},
     {"function-like macros may be defined", "#define F(x) x\nSTRINGTABLE BEGIN 1 \"a\" END",
      nullptr, "1=a;"},
 };
