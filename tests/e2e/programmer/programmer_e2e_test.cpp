@@ -47,9 +47,11 @@ std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
-// Runs qvBurn in work with the case's world and script; returns its exit
-// status, or -1 when it had to be killed.
-int RunProgram(const fs::path &work) {
+// Runs qvBurn in work with the given script and world (none: the built-in
+// world), its EEPROM state under work/state; returns its exit status, or -1
+// when it had to be killed. Standard output and error go to
+// work/transcript.out and work/stderr.out.
+int RunProgram(const fs::path &work, const fs::path &script, const fs::path &world) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(work.c_str()) != 0) _exit(126);
@@ -59,8 +61,12 @@ int RunProgram(const fs::path &work) {
     dup2(out, 1);
     dup2(err, 2);
     setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
-    setenv("QV_SIM", (work / "world.toml").c_str(), 1);
-    setenv("QV_UI_SCRIPT", (work / "script").c_str(), 1);
+    if (world.empty()) {
+      unsetenv("QV_SIM");
+    } else {
+      setenv("QV_SIM", world.c_str(), 1);
+    }
+    setenv("QV_UI_SCRIPT", script.c_str(), 1);
     execl(QVBURN_PATH, "qvBurn", static_cast<char *>(nullptr));
     _exit(127);
   }
@@ -126,7 +132,7 @@ TEST_P(ProgrammerCase, MatchesExpectations) {
     WriteBytes(work / "eeprom.bin", std::string(bytes.begin(), bytes.end()));
   }
 
-  const int status = RunProgram(work);
+  const int status = RunProgram(work, work / "script", work / "world.toml");
   EXPECT_EQ(status, 0) << "standard error:\n" << ReadText(work / "stderr.out");
   EXPECT_EQ(c.sections["transcript"], ReadText(work / "transcript.out"));
 
@@ -170,5 +176,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgrammerCase, testing::ValuesIn(CaseNames()),
                          [](const testing::TestParamInfo<std::string> &info) {
                            return info.param;
                          });
+
+// The tour in examples/ runs on the built-in world as scripts/run.sh runs it,
+// twice: on a blank part and on the image the first run wrote.
+TEST(ProgrammerTour, RunsOnTheBuiltInWorld) {
+  const fs::path work = fs::path(QVBURN_WORK_DIR) / "tour";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(RunProgram(work, QVBURN_TOUR_SCRIPT, ""), 0) << ReadText(work / "stderr.out");
+    const std::string transcript = ReadText(work / "transcript.out");
+    EXPECT_NE(transcript.find("\"EPROM was programmed successfully\"\n"), std::string::npos)
+        << transcript;
+    EXPECT_EQ(transcript.find("error "), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("end 129 1127\n"), std::string::npos) << transcript;
+  }
+}
 
 }  // namespace
