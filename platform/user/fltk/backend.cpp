@@ -8,6 +8,7 @@
 
 #include "backend.h"
 #include "create.h"
+#include "event_wait.h"
 #include "input_bridge.h"
 #include "message_box.h"
 #include "mirror.h"
@@ -55,6 +56,10 @@ void FocusChanged(HWND oldFocus, HWND newFocus) {
   CoreFocusChanged(oldFocus, newFocus);
 }
 
+bool Ended(void *dialog) {
+  return QvModalEnded(static_cast<HWND>(dialog));
+}
+
 // One round of the loop: posted messages first (they may end the dialog),
 // then FLTK's focus set right, then the next event.
 void RunModal(HWND dialog) {
@@ -62,7 +67,7 @@ void RunModal(HWND dialog) {
     QvDispatchPosted();
     if (QvModalEnded(dialog)) break;
     AlignFocus();
-    Fl::wait(kForever);
+    WaitUnless(Ended, dialog);
   }
 }
 

@@ -36,17 +36,19 @@ int ComboClosedHeight(int lineHeight) {
   return lineHeight + 8;
 }
 
-Box KeptOnScreen(Box b, const Box &screen) {
-  if (b.x + b.w > screen.x + screen.w) b.x = screen.x + screen.w - b.w;
-  if (b.y + b.h > screen.y + screen.h) b.y = screen.y + screen.h - b.h;
-  if (b.x < screen.x) b.x = screen.x;
-  if (b.y < screen.y) b.y = screen.y;
+Box KeptOnScreen(Box b, const Box &screen, const Frame &frame) {
+  Box room{screen.x + frame.left, screen.y + frame.top, screen.w - frame.left - frame.right,
+           screen.h - frame.top - frame.bottom};
+  if (b.x + b.w > room.x + room.w) b.x = room.x + room.w - b.w;
+  if (b.y + b.h > room.y + room.h) b.y = room.y + room.h - b.h;
+  if (b.x < room.x) b.x = room.x;
+  if (b.y < room.y) b.y = room.y;
   return b;
 }
 
-Box CentredOn(const Box &on, int w, int h, const Box &screen) {
+Box CentredOn(const Box &on, int w, int h, const Box &screen, const Frame &frame) {
   Box b{on.x + (on.w - w) / 2, on.y + (on.h - h) / 2, w, h};
-  return KeptOnScreen(b, screen);
+  return KeptOnScreen(b, screen, frame);
 }
 
 }  // namespace qvfltk

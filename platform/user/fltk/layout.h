@@ -33,11 +33,21 @@ Box DialogUnitsToBox(const RECT &du, BaseUnits base);
 // plus its frame and margins; the template's height is the dropped list's.
 int ComboClosedHeight(int lineHeight);
 
-// A w x h box centred on `on`, then moved fully onto `screen` where it fits.
-Box CentredOn(const Box &on, int w, int h, const Box &screen);
+// What a window manager's frame adds around a window's client area. FLTK
+// itself moves a bordered window so that at least {1, 20, 1, 1} of frame
+// stays on the screen; placing windows by the same rule keeps it from
+// moving them after we placed them.
+struct Frame {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+const Frame kFltkMinimalFrame = {1, 20, 1, 1};
 
-// Moves `b` onto `screen` as far as it fits (left/top edges win).
-Box KeptOnScreen(Box b, const Box &screen);
+// Moves client box `b` onto `screen`, its frame included, as far as it fits
+// (left and top edges win).
+Box KeptOnScreen(Box b, const Box &screen, const Frame &frame = Frame());
+
+// A w x h client box centred on `on`, then kept on the screen.
+Box CentredOn(const Box &on, int w, int h, const Box &screen, const Frame &frame = Frame());
 
 }  // namespace qvfltk
 

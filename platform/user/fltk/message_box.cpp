@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "event_wait.h"
 #include "font.h"
 #include "input_bridge.h"
 #include "layout.h"
@@ -17,8 +18,6 @@
 
 namespace qvfltk {
 namespace {
-
-const double kForever = 1e20;
 
 struct ButtonSet {
   UINT type;
@@ -107,6 +106,10 @@ class MessageWindow : public Fl_Double_Window {
   DialogFont font_;
 };
 
+bool Answered(void *box) {
+  return static_cast<MessageWindow *>(box)->answer != 0;
+}
+
 void CloseBox(Fl_Widget *w, void *) {
   auto *box = static_cast<MessageWindow *>(w);
   if (box->escape) box->answer = box->escape;
@@ -178,15 +181,15 @@ int ShowMessageBox(HWND owner, const char *text, const char *caption, UINT type)
   }
   Box on;
   Box screen = work;
-  Box place = owner && WindowBox(owner, &on) ? CentredOn(on, layout.w, layout.h, screen)
-                                             : CentredOn(screen, layout.w, layout.h, screen);
+  Box place = CentredOn(owner && WindowBox(owner, &on) ? on : screen, layout.w, layout.h, screen,
+                        kFltkMinimalFrame);
   box.position(place.x, place.y);
   box.size_range(layout.w, layout.h, layout.w, layout.h);
   box.set_modal();
   box.show();
   box.buttons[defIndex].first->take_focus();
   while (!box.answer) {
-    Fl::wait(kForever);
+    WaitUnless(Answered, &box);
     if (!box.answer) QvDispatchPosted();
   }
   box.hide();

@@ -52,7 +52,7 @@ void FirstShow(Native *n, const QvWindowInfo &info) {
                       Screen(), WorkArea());
   } else {
     box = Box{info.pixels.left, info.pixels.top, std::max(1, win->w()), std::max(1, win->h())};
-    box = KeptOnScreen(box, WorkArea());
+    box = KeptOnScreen(box, WorkArea(), (info.style & WS_CAPTION) ? kFltkMinimalFrame : Frame());
   }
   win->position(box.x, box.y);
   win->size_range(win->w(), win->h(), win->w(), win->h());
@@ -95,12 +95,13 @@ int TopWindow::handle(int event) {
 Box PlaceDialog(uint32_t style, const RECT &dialogUnits, BaseUnits base, const Box *owner,
                 const Box &screen, const Box &workArea) {
   Box du = DialogUnitsToBox(dialogUnits, base);
-  if (style & DS_CENTER) return CentredOn(owner ? *owner : workArea, du.w, du.h, workArea);
+  const Frame frame = (style & WS_CAPTION) ? kFltkMinimalFrame : Frame();
+  if (style & DS_CENTER) return CentredOn(owner ? *owner : workArea, du.w, du.h, workArea, frame);
   Box b = du;
   const bool fromOwner = owner && !(style & DS_ABSALIGN);
   b.x += fromOwner ? owner->x : screen.x;
   b.y += fromOwner ? owner->y : screen.y;
-  return KeptOnScreen(b, workArea);
+  return KeptOnScreen(b, workArea, frame);
 }
 
 bool WindowBox(HWND hwnd, Box *box) {

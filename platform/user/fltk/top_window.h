@@ -35,7 +35,8 @@ void CreateTopLevel(HWND hwnd, const QvWindowInfo &info);
 // centres it on its owner's window (on the screen when the owner is not
 // mapped); otherwise the template position counts from the owner's client
 // area (from the screen without a mapped owner or with DS_ABSALIGN). It is
-// then moved onto the screen's work area.
+// then moved onto the screen's work area with its frame (WS_CAPTION: FLTK's
+// minimal frame; none without a caption).
 Box PlaceDialog(uint32_t style, const RECT &dialogUnits, BaseUnits base, const Box *owner,
                 const Box &screen, const Box &workArea);
 

@@ -116,6 +116,12 @@ EditWidget::EditWidget(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {
 }
 
 int EditWidget::handle(int event) {
+  // A single-line edit keeps a pasted text up to its first line break.
+  if (event == FL_PASTE && Fl::e_text) {
+    int n = 0;
+    while (n < Fl::e_length && Fl::e_text[n] != '\r' && Fl::e_text[n] != '\n') ++n;
+    Fl::e_length = n;
+  }
   int r = Fl_Input::handle(event);
   if (event == FL_FOCUS && r) UserFocused(HwndOf(this));
   return r;

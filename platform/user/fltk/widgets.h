@@ -24,6 +24,7 @@ class PushWidget : public Fl_Button {
  public:
   PushWidget(int x, int y, int w, int h, bool pushLike);
   void SetDefault(bool on);
+  bool IsDefault() const { return default_; }
   // Buttons of no window of the core (the message box) click here instead.
   void OnClick(std::function<void()> click) { click_ = std::move(click); }
   int handle(int event) override;

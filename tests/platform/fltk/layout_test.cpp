@@ -65,6 +65,13 @@ TEST(Placement, CentresAndKeepsOnScreen) {
   b = KeptOnScreen(Box{-50, 10, 2000, 100}, screen);
   EXPECT_EQ(b.x, 0);
   EXPECT_EQ(b.y, 10);
+  // With a frame, the frame stays on the screen too.
+  b = KeptOnScreen(Box{0, 0, 200, 100}, screen, kFltkMinimalFrame);
+  EXPECT_EQ(b.x, 1);
+  EXPECT_EQ(b.y, 20);
+  b = KeptOnScreen(Box{900, 700, 200, 100}, screen, kFltkMinimalFrame);
+  EXPECT_EQ(b.x, 1024 - 1 - 200);
+  EXPECT_EQ(b.y, 768 - 1 - 100);
 }
 
 TEST(MessageLayout, IconTextAndButtonsDoNotOverlap) {
