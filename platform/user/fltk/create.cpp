@@ -32,11 +32,11 @@ Fl_Widget *MakeButton(const QvWindowInfo &info, const Box &b) {
     case BS_3STATE:
     case BS_AUTO3STATE:
       if (pushLike) return new PushWidget(b.x, b.y, b.w, b.h, true);
-      return new CheckWidget(b.x, b.y, b.w, b.h);
+      return new CheckWidget(b.x, b.y, b.w, b.h, false);
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
       if (pushLike) return new PushWidget(b.x, b.y, b.w, b.h, true);
-      return new RadioWidget(b.x, b.y, b.w, b.h);
+      return new CheckWidget(b.x, b.y, b.w, b.h, true);
   }
   return new PushWidget(b.x, b.y, b.w, b.h, false);
 }

@@ -1,9 +1,12 @@
 #include "widgets.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include "input_bridge.h"
+#include "marks.h"
+#include "statics.h"
 #include "native.h"
 
 namespace qvfltk {
@@ -85,11 +88,9 @@ void PushWidget::draw() {
   if (Fl::focus() == this) draw_focus(FL_UP_BOX, bx, by, bw, bh);
 }
 
-// A flat box paints the background first: redrawn text would otherwise
-// pile up on its own anti-aliased edges.
-CheckWidget::CheckWidget(int x, int y, int w, int h) : Fl_Check_Button(x, y, w, h) {
+CheckWidget::CheckWidget(int x, int y, int w, int h, bool radio)
+    : Fl_Check_Button(x, y, w, h), radio_(radio) {
   type(FL_NORMAL_BUTTON);
-  box(FL_FLAT_BOX);
 }
 
 int CheckWidget::handle(int event) {
@@ -99,16 +100,38 @@ int CheckWidget::handle(int event) {
   return r >= 0 ? r : Fl_Check_Button::handle(event);
 }
 
-RadioWidget::RadioWidget(int x, int y, int w, int h) : Fl_Round_Button(x, y, w, h) {
-  type(FL_NORMAL_BUTTON);
-  box(FL_FLAT_BOX);
-}
-
-int RadioWidget::handle(int event) {
-  bool clicked = false;
-  int r = ButtonEvent(this, event, &pressed_, &clicked);
-  if (clicked) UserClicked(HwndOf(this));
-  return r >= 0 ? r : Fl_Round_Button::handle(event);
+void CheckWidget::draw() {
+  // The background first: redrawn text would otherwise pile up on its own
+  // anti-aliased edges.
+  fl_color(window() ? window()->color() : color());
+  fl_rectf(x(), y(), w(), h());
+  bool enabled = active_r() != 0;
+  int size = radio_ ? kRadioMarkSize : kCheckMarkSize;
+  int my = y() + (h() - size) / 2;
+  if (radio_)
+    DrawRadioMark(x(), my, value() != 0, enabled);
+  else
+    DrawCheckMark(x(), my, value() != 0, enabled);
+  int tx = x() + kMarkTextOffset, tw = w() - kMarkTextOffset;
+  if (tw <= 0 || !label()) return;
+  Fl_Align align =
+      static_cast<Fl_Align>(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | (this->align() & FL_ALIGN_WRAP));
+  char savedPrefix = fl_draw_shortcut;
+  fl_draw_shortcut = 1;
+  fl_font(labelfont(), labelsize());
+  if (enabled) {
+    fl_color(labelcolor());
+    fl_draw(label(), tx, y(), tw, h(), align, nullptr, 0);
+  } else {
+    DrawDisabledText(label(), tx, y(), tw, h(), align);
+  }
+  if (Fl::focus() == this && Fl::visible_focus()) {
+    int lw = 0, lh = 0;
+    fl_measure(label(), lw, lh, 0);
+    if (lw > tw) lw = tw;
+    draw_focus(FL_NO_BOX, tx - 2, y() + (h() - lh) / 2 - 1, lw + 4, lh + 2);
+  }
+  fl_draw_shortcut = savedPrefix;
 }
 
 EditWidget::EditWidget(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {

@@ -10,7 +10,6 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Widget.H>
 
 #include <functional>
@@ -37,23 +36,18 @@ class PushWidget : public Fl_Button {
   std::function<void()> click_;
 };
 
-// Check boxes and radio buttons show no pushed state while held.
+// Check boxes and radio buttons: the mark at the left, vertically centred,
+// the text after it (marks.h). They show no pushed state while held.
 class CheckWidget : public Fl_Check_Button {
  public:
-  CheckWidget(int x, int y, int w, int h);
+  CheckWidget(int x, int y, int w, int h, bool radio);
   int handle(int event) override;
 
- private:
-  bool pressed_ = false;
-};
-
-class RadioWidget : public Fl_Round_Button {
- public:
-  RadioWidget(int x, int y, int w, int h);
-  int handle(int event) override;
+ protected:
+  void draw() override;
 
  private:
-  bool pressed_ = false;
+  bool radio_, pressed_ = false;
 };
 
 // Single-line edits; each change of the text is reported, with the text.
