@@ -5,7 +5,10 @@
 namespace qvfltk {
 namespace {
 
-std::map<HWND, std::unique_ptr<Native>> g_natives;
+// Lives as long as the process: windows a program never destroys (its
+// hidden main window) stay reachable to the end, and nothing of FLTK is torn
+// down by static destructors after the display is gone.
+std::map<HWND, std::unique_ptr<Native>> &g_natives = *new std::map<HWND, std::unique_ptr<Native>>;
 
 }  // namespace
 

@@ -66,9 +66,27 @@ INT_PTR CALLBACK SmokeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
+LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // A main window that stays hidden, as the programs have one: never mapped.
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = MainProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = "SmokeMain";
+  RegisterClassExA(&wc);
+  HWND main = CreateWindowExA(0, "SmokeMain", "Smoke Main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+                              CW_USEDEFAULT, 0, NULL, NULL, instance, NULL);
+  if (!main) {
+    Say("no main window");
+    return 1;
+  }
+  ShowWindow(main, SW_HIDE);
   INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SMOKE), NULL, SmokeProc, 0);
   Say("end %d", static_cast<int>(result));
   return 0;

@@ -61,6 +61,8 @@ pid=$!
 wait_line init
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^FLTK Smoke$' | head -1)
 [ -n "$dialog" ] || fail "no window \"FLTK Smoke\""
+# The hidden main window has no X window at all, mapped or not.
+[ -z "$(xdotool search --name '^Smoke Main$' 2>/dev/null)" ] || fail "the hidden main window exists on the display"
 
 click $(centre 48 19 80 12)               # the name edit (has the focus already)
 xdotool type --delay 30 "Hi"
