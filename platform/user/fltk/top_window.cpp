@@ -13,12 +13,19 @@ namespace qvfltk {
 namespace {
 
 // Motif window manager hints: which functions the frame offers.
-const unsigned long kMwmHintsFunctions = 1, kMwmFuncMove = 4, kMwmFuncClose = 32;
+const unsigned long kMwmHintsFunctions = 1, kMwmFuncMove = 4, kMwmFuncMinimize = 8,
+                    kMwmFuncClose = 32;
 
-void AskForCloseBox(Fl_Window *win, bool closeBox) {
+// Windows shows the close box (and a minimize box) only with a system menu;
+// our windows keep their size.
+void AskForFrameButtons(Fl_Window *win, uint32_t style) {
   if (!fl_display || !win->shown()) return;
-  unsigned long hints[5] = {kMwmHintsFunctions, kMwmFuncMove | (closeBox ? kMwmFuncClose : 0), 0, 0,
-                            0};
+  unsigned long functions = kMwmFuncMove;
+  if (style & WS_SYSMENU) {
+    functions |= kMwmFuncClose;
+    if (style & WS_MINIMIZEBOX) functions |= kMwmFuncMinimize;
+  }
+  unsigned long hints[5] = {kMwmHintsFunctions, functions, 0, 0, 0};
   Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
   XChangeProperty(fl_display, fl_xid(win), atom, atom, 32, PropModeReplace,
                   reinterpret_cast<unsigned char *>(hints), 5);
@@ -82,12 +89,20 @@ int TopWindow::handle(int event) {
   if (dialog_ && (event == FL_KEYBOARD || event == FL_SHORTCUT)) {
     int key = Fl::event_key();
     bool plain = !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META));
-    if (key == FL_Escape && plain) return UserKey(hwnd, VK_ESCAPE), 1;
-    if ((key == FL_Enter || key == FL_KP_Enter) && plain) return UserKey(hwnd, VK_RETURN), 1;
-    if (key == FL_Tab && plain) return UserTabbed(hwnd, Fl::event_shift() != 0), 1;
-    if (event == FL_KEYBOARD &&
-        (key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down))
+    if (key == FL_Escape && plain) {
+      UserKey(hwnd, VK_ESCAPE);
       return 1;
+    }
+    if ((key == FL_Enter || key == FL_KP_Enter) && plain) {
+      UserKey(hwnd, VK_RETURN);
+      return 1;
+    }
+    if (key == FL_Tab && plain) {
+      UserTabbed(hwnd, Fl::event_shift() != 0);
+      return 1;
+    }
+    bool arrow = key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down;
+    if (event == FL_KEYBOARD && arrow) return 1;
   }
   return Fl_Double_Window::handle(event);
 }
@@ -115,6 +130,8 @@ void CreateTopLevel(HWND hwnd, const QvWindowInfo &info) {
   Native *n = AddNative(hwnd);
   n->kind = info.kind;
   bool dialog = info.kind == QvKindDialog;
+  // Controls made with CreateWindowExA inside a program's window get the
+  // 8-point dialog font too.
   n->font = FontForDialog(dialog ? info.fontPointSize : 8);
   Box size = dialog ? DialogUnitsToBox(info.dialogUnits, n->font.base)
                     : Box{0, 0, info.pixels.right - info.pixels.left,
@@ -136,13 +153,13 @@ void MirrorTopLevel(Native *n, const QvWindowInfo &info, unsigned what) {
     if (info.visible && !win->visible()) {
       if (!n->everShown) FirstShow(n, info);
       win->show();
-      AskForCloseBox(win, (info.style & WS_SYSMENU) != 0);
+      AskForFrameButtons(win, info.style);
       AlignFocus();
     } else if (!info.visible && win->visible()) {
       win->hide();
     }
   }
-  if ((what & QvChangeStyle) && win->shown()) AskForCloseBox(win, (info.style & WS_SYSMENU) != 0);
+  if ((what & QvChangeStyle) && win->shown()) AskForFrameButtons(win, info.style);
 }
 
 }  // namespace qvfltk

@@ -7,7 +7,7 @@
 // keys do nothing (Windows' arrow navigation inside a group is left out).
 // The close box reports QvUserClose; without WS_SYSMENU the core refuses
 // it and the window stays, and window managers are asked (Motif hints) not
-// to offer a close box at all.
+// to offer a close box at all. Windows keep their size.
 #pragma once
 
 #include <windows.h>
