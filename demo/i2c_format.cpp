@@ -5,7 +5,7 @@
 #include "appframe/app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "hex_text.h"
+#include "eprom/hex_text.h"
 #include "propdev/custom_property.h"
 #include "propdev/property_device.h"
 #include "resource.h"
