@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/com_debug.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -83,6 +84,9 @@ const SearchCase kSearchCases[] = {
      E_NOINTERFACE},
     {"empty category", "", 0, S_FALSE},
     {"names read, none matches", Device("Webcam", 1), 0, S_OK},
+    // What stays is the last call made: here the failed name read.
+    {"last name unreadable", Device("Webcam", 1) + UnnamedDevice(2), 0,
+     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
     {"friendly name longer than the name buffer", Device(kLongName, 1), 1, 0},
     {"long multi-byte friendly name is cut between characters",
      DsName(std::string(250, 'A')) + Device(std::string(250, 'A') + Repeat("\u00e9", 100), 1), 1,
@@ -94,6 +98,11 @@ class SearchTest : public SimTest, public ::testing::WithParamInterface<SearchCa
 TEST_P(SearchTest, OpenBindsTheExpectedDevice) {
   const SearchCase &c = GetParam();
   LoadWorld(c.world);
+  // Unbound, the Ok form leaves 6 behind: every expected result, 0 included,
+  // must then come from the search itself.
+  ULONG seed = 0;
+  ASSERT_TRUE(device.GetPropertyOk(PROP_CHIP_ID, &seed));
+  ASSERT_EQ(device.GetLastResult(), ERROR_INVALID_HANDLE);
   ICustomProperty *bound = device.Open();
   EXPECT_EQ(device.GetLastResult(), c.lastResult);
   if (c.boundChip == 0) {
@@ -133,6 +142,23 @@ TEST_F(SimTest, IsPresentOnAnUnboundObjectBindsNothing) {
   EXPECT_EQ(device.GetLastResult(), E_NOINTERFACE);
   ULONG chip = 0;
   EXPECT_EQ(device.GetPropertyRaw(PROP_CHIP_ID, &chip), ERROR_INVALID_HANDLE);
+}
+
+// A new binding overwrites the field without releasing what it held (the
+// probe relies on that): the earlier interface stays alive for its holder.
+TEST_F(SimTest, OpenByNameLeavesThePreviousBindingAlive) {
+  LoadWorld(Device("Board A", 7) + Device("Board B", 9));
+  ICustomProperty *first = device.OpenByName("Board A");
+  ASSERT_NE(first, nullptr);
+  const long liveWithFirst = QvLiveComObjects();
+  ASSERT_NE(device.OpenByName("Board B"), nullptr);
+  EXPECT_EQ(QvLiveComObjects(), liveWithFirst + 1);
+  ULONG chip = 0;
+  EXPECT_EQ(first->GetProperty(PROP_CHIP_ID, &chip), S_OK);
+  EXPECT_EQ(chip, 7u);
+  first->Release();
+  ASSERT_TRUE(device.GetPropertyOk(PROP_CHIP_ID, &chip));
+  EXPECT_EQ(chip, 9u);
 }
 
 TEST_F(SimTest, SecondCloseDoesNothing) {
