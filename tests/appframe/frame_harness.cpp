@@ -10,7 +10,6 @@
 FrameHarness g_harness;
 
 const WORD g_wMainDialogId = IDD_FRAME_TEST;
-const WORD g_wAboutDialogId = 103;
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

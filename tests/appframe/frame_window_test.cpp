@@ -1,5 +1,6 @@
 // The frame run in-process: WinMain with and without a device, the hidden
-// main window, its commands, and the About box.
+// main window, its commands, and the About box. Built once per program, with
+// that program's frame resources.
 #include <windows.h>
 #include <objbase.h>
 #include <dshow.h>
@@ -13,6 +14,7 @@
 
 #include "appframe/app_frame.h"
 #include "frame_harness.h"
+#include "frame_program.h"
 #include "frame_test_ids.h"
 #include "platform/com/com_debug.h"
 #include "platform/driver/sim_world.h"
@@ -35,8 +37,9 @@ bool ComInitialised() {
   return hr == S_OK;
 }
 
-std::string FileBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
+// The program's icon 107 as stored in the source tree.
+std::string ProgramIconBytes() {
+  std::ifstream in(std::string(QV_SOURCE_DIR "/") + kFrameProgram.iconFile, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -140,13 +143,13 @@ TEST_F(FrameTest, MainWindowIsRegisteredAndStaysHidden) {
     ASSERT_EQ(g_harness.topLevelWindows.size(), 1u);
     QvWindowInfo main = Info(g_harness.topLevelWindows[0]);
     EXPECT_FALSE(main.visible);
-    EXPECT_EQ(main.className, "QVBURN");
-    EXPECT_EQ(main.text, "qvBurn");
+    EXPECT_EQ(main.className, kFrameProgram.className);
+    EXPECT_EQ(main.text, kFrameProgram.title);
     EXPECT_EQ(main.style & WS_OVERLAPPEDWINDOW, static_cast<uint32_t>(WS_OVERLAPPEDWINDOW));
-    EXPECT_EQ(IconBytes(main.icon), FileBytes(QV_SOURCE_DIR "/eprom/qvBurn.ico"));
+    EXPECT_EQ(IconBytes(main.icon), ProgramIconBytes());
     EXPECT_EQ(g_hAppInstance, GetModuleHandleA(NULL));
-    EXPECT_STREQ(g_szAppTitle, "qvBurn");
-    EXPECT_STREQ(g_szAppClass, "QVBURN");
+    EXPECT_STREQ(g_szAppTitle, kFrameProgram.title);
+    EXPECT_STREQ(g_szAppClass, kFrameProgram.className);
     ClickOk(dialog);
   });
   EXPECT_EQ(RunWinMain(), 0);
@@ -178,7 +181,7 @@ TEST_P(AboutTest, Command104OpensTheAboutBox) {
     g_harness.actions.push_back([&c, main](HWND about) {
       QvWindowInfo info = Info(about);
       EXPECT_EQ(info.owner, main);
-      EXPECT_EQ(info.templateId, 103);
+      EXPECT_EQ(info.templateId, g_wAboutDialogId);
       EXPECT_EQ(c.close(about), QvInputDone);
     });
     EXPECT_EQ(SendMessageA(main, WM_COMMAND, MAKEWPARAM(104, 0), 0), 0);
@@ -186,8 +189,9 @@ TEST_P(AboutTest, Command104OpensTheAboutBox) {
     ClickOk(dialog);
   });
   EXPECT_EQ(RunWinMain(), 0);
-  EXPECT_EQ(g_harness.endedDialogs, (std::vector<std::pair<int, INT_PTR>>{
-                                        {103, c.result}, {IDD_FRAME_TEST, kMainDialogResult}}));
+  EXPECT_EQ(g_harness.endedDialogs,
+            (std::vector<std::pair<int, INT_PTR>>{{g_wAboutDialogId, c.result},
+                                                  {IDD_FRAME_TEST, kMainDialogResult}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, AboutTest, ::testing::ValuesIn(kAboutCloseCases),
@@ -215,14 +219,14 @@ TEST_F(FrameTest, AboutBoxTemplate) {
       EXPECT_EQ(icon.kind, QvKindStatic);
       EXPECT_EQ(icon.id, 2);
       EXPECT_EQ(icon.style & SS_TYPEMASK, static_cast<uint32_t>(SS_ICON));
-      EXPECT_EQ(IconBytes(icon.icon), FileBytes(QV_SOURCE_DIR "/eprom/qvBurn.ico"));
+      EXPECT_EQ(IconBytes(icon.icon), ProgramIconBytes());
       EXPECT_EQ(icon.dialogUnits.left, 14);
       EXPECT_EQ(icon.dialogUnits.top, 9);
       EXPECT_EQ(icon.dialogUnits.right, 30);
       EXPECT_EQ(icon.dialogUnits.bottom, 25);
 
       EXPECT_EQ(text.kind, QvKindStatic);
-      EXPECT_EQ(text.text, "qvBurn Version 1.0");
+      EXPECT_EQ(text.text, kFrameProgram.aboutText);
       EXPECT_EQ(text.id, -1);
       EXPECT_TRUE(text.style & SS_NOPREFIX);
       EXPECT_EQ(text.dialogUnits.left, 49);
