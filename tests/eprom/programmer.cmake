@@ -1,0 +1,9 @@
+# Tests of the programmer dialog beside the end-to-end cases: its resource
+# template as the resource compiler builds it from qvBurn.rc.
+if(TARGET qvBurn AND COMMAND qv_add_resources)
+  add_executable(eprom_dialog_template_test dialog_template_test.cpp)
+  qv_add_resources(eprom_dialog_template_test ${PROJECT_SOURCE_DIR}/eprom/qvBurn.rc)
+  target_include_directories(eprom_dialog_template_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/rc)
+  target_link_libraries(eprom_dialog_template_test PRIVATE qv_winapi GTest::gtest_main)
+  gtest_discover_tests(eprom_dialog_template_test TEST_PREFIX eprom_)
+endif()
