@@ -85,7 +85,14 @@ int TopWindow::handle(int event) {
                event == FL_RELEASE || event == FL_DRAG || event == FL_MOUSEWHEEL;
   // A window under a modal one takes no input (FLTK's modality holds too).
   if (n && !n->enabled && input) return 1;
-  if (event == FL_FOCUS) return 1;  // the core's focus goes to controls, not FLTK's navigation
+  // The core's focus goes to controls, not FLTK's navigation. When the window
+  // gets the keyboard back (the user returns to it), hand it straight to the
+  // core's focused control: FLTK keeps the focus on a child that takes it here,
+  // so a key typed in the same batch of events reaches that control.
+  if (event == FL_FOCUS) {
+    AlignFocus();
+    return 1;
+  }
   if (dialog_ && (event == FL_KEYBOARD || event == FL_SHORTCUT)) {
     int key = Fl::event_key();
     bool plain = !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META));
