@@ -117,6 +117,8 @@ struct QvWindowInfo {
   bool visible = false;  // the window's own WS_VISIBLE
   int check = 0;         // buttons: BST_UNCHECKED / BST_CHECKED / BST_INDETERMINATE
   int selection = -1;    // combo boxes: selected entry, -1 when none
+  size_t selStart = 0;   // edits: the selection in bytes; the caret is at selEnd
+  size_t selEnd = 0;
   bool hasDialogUnits = false;      // dialogs and their template controls
   RECT dialogUnits = {0, 0, 0, 0};  // left, top, right, bottom in dialog units (parent's client)
   RECT pixels = {0, 0, 0, 0};       // the core's own pixel rectangle (parent's client, or screen)

@@ -7,9 +7,10 @@
 // complete when it returns.
 //
 // An action the user could not perform (disabled or hidden control, a
-// control of a window that a modal window blocks, read-only edit, wrong kind
-// of control, no such entry, no close box) changes nothing, sends nothing and
-// returns the reason.
+// control of a window that a modal window blocks, wrong kind of control, no
+// such entry, no close box) changes nothing, sends nothing and returns the
+// reason. Typing into a read-only edit gets as far as the click into it: the
+// focus moves, then the text is refused (QvInputReadOnly).
 #pragma once
 
 #include <windows.h>
@@ -35,21 +36,25 @@ const char *QvInputResultText(QvInputResult result);
 // then BN_CLICKED goes to the parent.
 QvInputResult QvUserClick(HWND button);
 
-// The focus moves to an edit, and the user selects all of it and types
-// `text` (UTF-8) one character at a time: each character is one change
-// (EN_UPDATE then EN_CHANGE). Empty text deletes the selection: one change,
-// none when the edit was already empty. Control characters are not typed;
-// a character beyond the edit's limit (EM_LIMITTEXT, default 32767 bytes)
-// is refused with EN_MAXTEXT. ES_NUMBER refuses non-digits.
+// The focus moves to an edit (also a read-only one, which then refuses the
+// text), and the user selects all of it and types `text` (UTF-8) one
+// character at a time: each character is one change (EN_UPDATE then
+// EN_CHANGE). Empty text deletes the selection: one change, none when the
+// edit was already empty. Control characters are not typed; a character
+// beyond the edit's limit (EM_LIMITTEXT, default 32767 bytes) is refused
+// with EN_MAXTEXT. ES_NUMBER refuses non-digits.
 QvInputResult QvUserType(HWND edit, const char *text);
 
-// The focus moves to an edit, the user selects all and pastes `text`: one
-// change. A single-line edit keeps the text up to its first line break.
+// The focus moves to an edit (as for typing), the user selects all and
+// pastes `text`: one change. A single-line edit keeps the text up to its
+// first line break.
 QvInputResult QvUserPaste(HWND edit, const char *text);
 
 // One user change that leaves an edit holding `text` (what a backend's text
-// widget reports after a keystroke, cut or paste): one change, without
-// moving the focus. Sends nothing when `text` equals the current text.
+// widget reports after a keystroke, cut or paste): the span that differs
+// from the current text is replaced as one change, within the edit's limit
+// (as typed text: EN_MAXTEXT for what does not fit), without moving the
+// focus. Sends nothing when `text` equals the current text.
 QvInputResult QvUserEditText(HWND edit, const char *text);
 
 // The user picks entry `index` of a combo box: the focus moves to it, the

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "controls/controls.h"
 #include "core/window.h"
 
@@ -76,6 +78,39 @@ QvInputResult Finish(QvInputResult r) {
   return r;
 }
 
+// Typing and pasting begin as a click into the edit: the focus moves first,
+// also into a read-only edit, which then refuses the text. True when the
+// text may go in; otherwise the action returns *result (a handler of the
+// focus move that destroyed or disabled the edit ends it quietly).
+bool ClickInto(HWND edit, QvInputResult *result) {
+  *result = CanType(edit);
+  if (*result != QvInputDone && *result != QvInputReadOnly) return false;
+  *result = TakeFocus(edit) ? CanType(edit) : QvInputNoWindow;
+  if (*result == QvInputDone) return true;
+  *result = Finish(*result == QvInputReadOnly ? QvInputReadOnly : QvInputDone);
+  return false;
+}
+
+bool IsContinuation(const std::string &s, size_t i) {
+  return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+}
+
+// The bytes `a` and `b` share at their start, ending on a character boundary.
+size_t SameHead(const std::string &a, const std::string &b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  while (n > 0 && (IsContinuation(a, n) || IsContinuation(b, n))) --n;
+  return n;
+}
+
+// The bytes they share at their end, not reaching into the first `head`.
+size_t SameTail(const std::string &a, const std::string &b, size_t head) {
+  size_t n = 0, most = std::min(a.size(), b.size()) - head;
+  while (n < most && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
+  while (n > 0 && IsContinuation(a, a.size() - n)) --n;
+  return n;
+}
+
 }  // namespace
 }  // namespace qvu
 
@@ -115,9 +150,8 @@ QvInputResult QvUserClick(HWND button) {
 }
 
 QvInputResult QvUserType(HWND edit, const char *text) {
-  QvInputResult r = qvu::CanType(edit);
-  if (r != QvInputDone) return r;
-  if (!qvu::TakeFocus(edit)) return qvu::Finish(QvInputDone);
+  QvInputResult r;
+  if (!qvu::ClickInto(edit, &r)) return r;
   qvu::EditSelectAll(edit);
   if (!text || !*text) {
     if (qvu::CanType(edit) == QvInputDone) qvu::EditUserReplace(edit, "");
@@ -135,9 +169,8 @@ QvInputResult QvUserType(HWND edit, const char *text) {
 }
 
 QvInputResult QvUserPaste(HWND edit, const char *text) {
-  QvInputResult r = qvu::CanType(edit);
-  if (r != QvInputDone) return r;
-  if (!qvu::TakeFocus(edit) || qvu::CanType(edit) != QvInputDone) return qvu::Finish(QvInputDone);
+  QvInputResult r;
+  if (!qvu::ClickInto(edit, &r)) return r;
   std::string pasted = text ? text : "";
   if (!(Find(edit)->style & ES_MULTILINE)) pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
   qvu::EditSelectAll(edit);
@@ -149,9 +182,16 @@ QvInputResult QvUserEditText(HWND edit, const char *text) {
   QvInputResult r = qvu::CanType(edit);
   if (r != QvInputDone) return r;
   std::string now = text ? text : "";
-  if (Find(edit)->text == now) return QvInputDone;
-  qvu::EditSelectAll(edit);
-  qvu::EditUserReplace(edit, now);
+  WindowPtr w = Find(edit);
+  if (w->text == now) return QvInputDone;
+  // Only the span that differs is replaced, as the keystroke or paste did:
+  // a character typed into a full edit is then refused (EN_MAXTEXT, no
+  // change) and the caret ends after the new text.
+  size_t head = qvu::SameHead(w->text, now);
+  size_t tail = qvu::SameTail(w->text, now, head);
+  w->edit.selStart = head;
+  w->edit.selEnd = w->text.size() - tail;
+  qvu::EditUserReplace(edit, now.substr(head, now.size() - tail - head));
   return qvu::Finish(QvInputDone);
 }
 

@@ -1,4 +1,6 @@
 // What a backend reads to draw (see backend.h).
+#include <algorithm>
+
 #include "backend.h"
 #include "core/window.h"
 
@@ -20,6 +22,10 @@ bool QvGetWindowInfo(HWND h, QvWindowInfo *info) {
   i.visible = (w->style & WS_VISIBLE) != 0;
   i.check = w->kind == QvKindButton ? w->check : 0;
   i.selection = w->kind == QvKindComboBox ? w->combo.selection : -1;
+  if (w->kind == QvKindEdit) {
+    i.selEnd = std::min(w->edit.selEnd, w->text.size());
+    i.selStart = std::min(w->edit.selStart, i.selEnd);
+  }
   i.hasDialogUnits = w->hasDialogUnits;
   i.dialogUnits = w->dialogUnits;
   i.pixels = w->pixels;

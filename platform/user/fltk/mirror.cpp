@@ -67,7 +67,12 @@ void MirrorControl(Native *n, const QvWindowInfo &info, unsigned what) {
   if (what & QvChangeText) {
     if (info.kind == QvKindEdit) {
       auto *edit = static_cast<EditWidget *>(w);
-      if (info.text != edit->value()) edit->value(info.text.c_str());
+      if (info.text != edit->value()) {
+        edit->value(info.text.c_str());
+        // The caret where the core has it: after SetWindowTextA at the
+        // start, as on Windows (FLTK would put it at the end).
+        edit->position(static_cast<int>(info.selEnd), static_cast<int>(info.selStart));
+      }
     } else if (info.kind != QvKindComboBox && !iconStatic) {
       SetLabel(w, info.text, info.kind == QvKindStatic);
     }

@@ -139,6 +139,9 @@ EditWidget::EditWidget(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {
 }
 
 int EditWidget::handle(int event) {
+  // FLTK types a Tab on Ctrl+I; a single-line edit takes no control
+  // characters, and the Tab key itself belongs to the dialog.
+  if (event == FL_KEYBOARD && Fl::event_length() == 1 && Fl::event_text()[0] == '\t') return 0;
   // A single-line edit keeps a pasted text up to its first line break.
   if (event == FL_PASTE && Fl::e_text) {
     int n = 0;

@@ -11,7 +11,7 @@ namespace {
 std::string g_text;  // Fl::e_text points here during a key or paste
 
 struct PendingPick {
-  int from = -1, to = -1;
+  int from = -1, to = -1;  // to < 0: dismiss the list with Escape
   int tries = 0;
 } g_pick;
 
@@ -28,9 +28,31 @@ void AnswerList(void *) {
     if (++g_pick.tries < 100) Fl::repeat_timeout(0.01, AnswerList);
     return;
   }
+  if (g_pick.to < 0) {
+    Key(list, FL_Escape);
+    return;
+  }
   int steps = g_pick.to - g_pick.from;
   for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) Key(list, steps < 0 ? FL_Up : FL_Down);
   Key(list, FL_Enter);
+}
+
+// A press on the choice drops its list down; FLTK runs the list's own loop
+// inside the press, where AnswerList answers it.
+void DropDown(Fl_Choice *choice, int index) {
+  g_pick = PendingPick{choice->value(), index, 0};
+  Fl::add_timeout(0.01, AnswerList);
+  Fl::e_state = FL_BUTTON1;
+  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+  Fl_Window *window = choice->top_window();
+  Fl::e_x = choice->x() + choice->w() / 2;
+  Fl::e_y = choice->y() + choice->h() / 2;
+  Fl::e_x_root = window->x() + Fl::e_x;
+  Fl::e_y_root = window->y() + Fl::e_y;
+  Fl::handle(FL_PUSH, window);  // returns once the list is answered
+  Fl::e_state = 0;
+  Fl::handle(FL_RELEASE, window);
+  Fl::remove_timeout(AnswerList);
 }
 
 }  // namespace
@@ -73,19 +95,11 @@ void CloseBox(Fl_Window *window) {
 }
 
 void Pick(Fl_Choice *choice, int index) {
-  g_pick = PendingPick{choice->value(), index, 0};
-  Fl::add_timeout(0.01, AnswerList);
-  Fl::e_state = FL_BUTTON1;
-  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-  Fl_Window *window = choice->top_window();
-  Fl::e_x = choice->x() + choice->w() / 2;
-  Fl::e_y = choice->y() + choice->h() / 2;
-  Fl::e_x_root = window->x() + Fl::e_x;
-  Fl::e_y_root = window->y() + Fl::e_y;
-  Fl::handle(FL_PUSH, window);  // returns once the list is answered
-  Fl::e_state = 0;
-  Fl::handle(FL_RELEASE, window);
-  Fl::remove_timeout(AnswerList);
+  DropDown(choice, index);
+}
+
+void DropDownAndEscape(Fl_Choice *choice) {
+  DropDown(choice, -1);
 }
 
 }  // namespace fltktest

@@ -22,5 +22,7 @@ void CloseBox(Fl_Window *window);
 // Drops the list down with a click and picks entry `index` with the arrow
 // keys and Enter, the way a keyboard user answers the list.
 void Pick(Fl_Choice *choice, int index);
+// Drops the list down with a click and dismisses it with Escape.
+void DropDownAndEscape(Fl_Choice *choice);
 
 }  // namespace fltktest

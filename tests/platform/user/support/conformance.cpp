@@ -1,23 +1,23 @@
 #include "support/conformance.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "backend.h"
-#include "headless/headless_backend.h"
-#include "headless/script_driver.h"
-#include "headless/script_parser.h"
 
 namespace uitest {
 namespace {
 
-struct Run {
+struct Recording {
   std::vector<Note> notes;
   Reaction react = nullptr;
-  HWND dialog = nullptr;
+  HWND dialog = nullptr;  // the latest WM_INITDIALOG's
+  HWND first = nullptr;   // the run's own dialog (nested ones come later)
 };
-Run g_run;
+Recording g_recording;
 
 const char *MessageName(UINT msg) {
   switch (msg) {
@@ -53,32 +53,42 @@ void CheckState(HWND dialog, const Expect &e, const std::string &where) {
 
 std::string StepName(const DialogCase &c, size_t i) {
   const Step &s = c.steps[i];
-  return std::string(c.name) + " step " + std::to_string(i + 1) + " (" +
-         (s.action ? s.action : "program call") + ")";
+  return "step " + std::to_string(i + 1) + " (" + (s.action ? s.action : "program call") + ")";
 }
 
-void CheckStep(const DialogCase &c, size_t i, HWND dialog) {
+// `active` is NULL when the step ended the dialog: it owns every message up
+// to the end (the focus leaving, WM_DESTROY) and has no state left to see.
+void CheckStep(const DialogCase &c, size_t i, HWND active, Driver &driver) {
   const Step &s = c.steps[i];
   std::string where = StepName(c, i);
-  EXPECT_EQ(Describe(g_run.notes), Describe(s.notes)) << where;
-  if (dialog && IsWindow(dialog))
-    for (const Expect &e : s.after) CheckState(dialog, e, where);
+  EXPECT_EQ(Describe(g_recording.notes), Describe(s.notes)) << where;
+  if (!active || !IsWindow(active)) return;
+  for (const Expect &e : s.after) CheckState(active, e, where);
+  driver.CheckShown(active, where);
 }
 
-void Perform(const Step &s, size_t index, HWND dialog, const QvHeadlessIo &io) {
-  if (s.program) {
-    s.program(dialog);
-    QvDispatchPosted();
-    return;
+bool IsErrorLine(const std::string &line) {
+  return line.compare(0, 6, "error ") == 0;
+}
+
+std::string Joined(const std::vector<std::string> &lines, bool withErrors) {
+  std::string out;
+  for (const std::string &l : lines)
+    if (withErrors || !IsErrorLine(l)) out += l + "\n";
+  return out;
+}
+
+// A line the backend's user had nothing to do with must be one the script
+// driver refuses too.
+void CheckNotPerformed(const DialogCase &c, const std::vector<int> &lines) {
+  for (int line : lines) {
+    std::string prefix = "error " + std::to_string(line) + ":";
+    bool refused = std::any_of(c.transcript.begin(), c.transcript.end(), [&](const std::string &l) {
+      return l.compare(0, prefix.size(), prefix) == 0;
+    });
+    EXPECT_TRUE(refused) << "step " << line << " (" << c.steps[static_cast<size_t>(line - 1)].action
+                         << ") could not be performed, but the table expects no error for it";
   }
-  QvScriptCommand command;
-  std::string why;
-  int line = static_cast<int>(index + 1);
-  if (!QvParseScriptLine(s.action, &command, &why)) {
-    io.print("error " + std::to_string(line) + ": " + why);
-    return;
-  }
-  QvRunScriptCommand(command, line, dialog, io.print);
 }
 
 }  // namespace
@@ -106,31 +116,35 @@ Note Msg(UINT msg) {
 }
 
 const std::vector<Note> &Recorded() {
-  return g_run.notes;
+  return g_recording.notes;
 }
 HWND CurrentDialog() {
-  return g_run.dialog;
+  return g_recording.dialog;
+}
+void SetReaction(Reaction react) {
+  g_recording.react = react;
 }
 
 INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
-      g_run.dialog = dialog;
-      g_run.notes.push_back(Msg(msg));
+      g_recording.dialog = dialog;
+      if (!g_recording.first) g_recording.first = dialog;
+      g_recording.notes.push_back(Msg(msg));
       break;
     case WM_COMMAND:
-      g_run.notes.push_back(Cmd(LOWORD(wp), HIWORD(wp)));
+      g_recording.notes.push_back(Cmd(LOWORD(wp), HIWORD(wp)));
       break;
     case WM_ENABLE:
-      g_run.notes.push_back(Note{msg, 0, static_cast<int>(wp)});
+      g_recording.notes.push_back(Note{msg, 0, static_cast<int>(wp)});
       break;
     case WM_CLOSE:
     case WM_DESTROY:
-      g_run.notes.push_back(Msg(msg));
+      g_recording.notes.push_back(Msg(msg));
       break;
   }
   INT_PTR result = 0;
-  if (g_run.react && g_run.react(dialog, msg, wp, lp, &result)) return result;
+  if (g_recording.react && g_recording.react(dialog, msg, wp, lp, &result)) return result;
   if (msg == WM_INITDIALOG) return TRUE;
   if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
     EndDialog(dialog, LOWORD(wp));
@@ -139,46 +153,53 @@ INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp
   return FALSE;
 }
 
-void RunDialogCase(const DialogCase &c) {
-  g_run = Run();
-  g_run.react = c.react;
+void RunDialogCase(const DialogCase &c, Driver &driver) {
+  SCOPED_TRACE(std::string(driver.Name()) + ": " + c.name);
+  if (c.only.backend && strcmp(c.only.backend, driver.Name()) != 0)
+    GTEST_SKIP() << "only for " << c.only.backend << ": " << c.only.why;
+  g_recording = Recording();
+  g_recording.react = c.react;
   std::vector<std::string> transcript;
+  std::vector<int> notPerformed;
   size_t next = 0, verified = 0;
   bool startChecked = false;
-  QvHeadlessIo io;
-  io.print = [&](const std::string &line) { transcript.push_back(line); };
-  io.next = [&](HWND dialog) {
+  auto nextStep = [&](HWND active) {
     if (!startChecked) {
-      EXPECT_EQ(Describe(g_run.notes), Describe(c.start)) << c.name << " before the first step";
+      EXPECT_EQ(Describe(g_recording.notes), Describe(c.start)) << "before the first step";
       startChecked = true;
     }
-    if (verified < next) CheckStep(c, verified++, dialog);
+    if (verified < next) CheckStep(c, verified++, active, driver);
     if (next == c.steps.size()) return false;
-    g_run.notes.clear();
+    g_recording.notes.clear();
     // Counted before it runs: a step may open a nested modal loop that
     // asks for the next steps from inside this one.
     size_t index = next++;
-    Perform(c.steps[index], index, dialog, io);
+    const Step &s = c.steps[index];
+    int line = static_cast<int>(index + 1);
+    if (s.program) {
+      s.program(active);
+      QvDispatchPosted();
+    } else if (!driver.Perform(s.action, line, active)) {
+      notPerformed.push_back(line);
+    }
     return true;
   };
-  QvHeadlessConfigure(io);
-  ASSERT_TRUE(QvInstallBackend(QvHeadlessBackend()));
-  INT_PTR result = QvDialogBoxTemplate(c.dialog, nullptr, RecordingDialogProc, 0x5EED);
+  auto print = [&](const std::string &line) { transcript.push_back(line); };
+  ASSERT_TRUE(driver.Install(nextStep, print));
+  INT_PTR result = QvDialogBoxTemplate(c.dialog, nullptr, RecordingDialogProc, kCaseParam);
+  driver.Uninstall();
   if (!startChecked) {
-    EXPECT_EQ(Describe(g_run.notes), Describe(c.start)) << c.name << " (ended before any step)";
+    EXPECT_EQ(Describe(g_recording.notes), Describe(c.start)) << "ended before any step";
   }
-  // A step that ended the dialog owns every message up to the end (the
-  // focus leaving, WM_DESTROY).
-  if (verified < next) CheckStep(c, verified++, nullptr);
-  EXPECT_EQ(next, c.steps.size()) << c.name << ": steps left when the dialog ended";
-  EXPECT_EQ(result, c.result) << c.name;
-  std::string got, want;
-  for (const std::string &l : transcript) got += l + "\n";
-  for (const std::string &l : c.transcript) want += l + "\n";
-  EXPECT_EQ(got, want) << c.name << ": transcript";
-  g_run.react = nullptr;
-  EXPECT_TRUE(QvGetChildren(g_run.dialog).empty());
-  EXPECT_FALSE(IsWindow(g_run.dialog)) << c.name << ": dialog left behind";
+  if (verified < next) CheckStep(c, verified++, nullptr, driver);
+  EXPECT_EQ(next, c.steps.size()) << "steps left when the dialog ended";
+  EXPECT_EQ(result, c.result);
+  bool errors = driver.ReportsRefusals();
+  EXPECT_EQ(Joined(transcript, true), Joined(c.transcript, errors)) << "transcript";
+  CheckNotPerformed(c, notPerformed);
+  g_recording.react = nullptr;
+  EXPECT_TRUE(QvGetChildren(g_recording.first).empty());
+  EXPECT_FALSE(IsWindow(g_recording.first)) << "dialog left behind";
 }
 
 }  // namespace uitest

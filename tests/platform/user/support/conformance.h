@@ -1,12 +1,15 @@
 // Conformance cases in the style of Wine's user32 tests: a dialog runs
-// modally; each step is one user action (a script line, through the same
-// input path every backend uses) or one call of the program; after the step
-// the dialog procedure must have received exactly the listed messages, in
-// order, and the listed controls must be in the listed state.
+// modally; each step is one user action (a script line) or one call of the
+// program; after the step the dialog procedure must have received exactly
+// the listed messages, in order, and the listed controls must be in the
+// listed state. A Driver says how a backend's user performs the script
+// lines and how the run hooks into the backend's modal loops, so the same
+// tables (cases.h) run headless and on a screen.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,8 @@ struct Expect {
 // A reaction of the dialog procedure to one message, for re-entrancy cases;
 // returns true when it handled the message (then *result is returned).
 using Reaction = bool (*)(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, INT_PTR *result);
-// A call the program makes at this step.
+// A call made at this step: by the program, or a backend's own input that
+// has no script line (a screen-only case pressing Tab).
 using ProgramCall = void (*)(HWND dialog);
 
 struct Step {
@@ -67,6 +71,13 @@ struct Step {
   ProgramCall program;  // nullptr when `action` acts
   std::vector<Note> notes;
   std::vector<Expect> after;
+};
+
+// A case that holds on one backend only names it and says why (drawing, or a
+// difference the backends are meant to have). Empty: every backend.
+struct Only {
+  const char *backend;  // Driver::Name()
+  const char *why;
 };
 
 struct DialogCase {
@@ -77,20 +88,63 @@ struct DialogCase {
   INT_PTR result;                       // what the modal call returns
   std::vector<std::string> transcript;  // every headless line of the run, in order
   std::vector<Note> start;              // messages before the first step (WM_INITDIALOG...)
+  Only only = {nullptr, nullptr};
 };
 
-// Runs one case under the headless backend and reports every mismatch
-// through GoogleTest (with the case and step named).
-void RunDialogCase(const DialogCase &c);
+// How a backend runs the cases.
+class Driver {
+ public:
+  // Asked each time a modal loop waits for the user, with the innermost
+  // modal dialog: performs the next step and returns true, or returns false
+  // when the steps have run out.
+  using Next = std::function<bool(HWND active)>;
+  using Print = std::function<void(const std::string &line)>;
+
+  virtual ~Driver() = default;
+  // "headless", "fltk" (as in Only::backend).
+  virtual const char *Name() const = 0;
+  // Installs the backend so that its modal loops ask `next` for input and,
+  // once it returns false, close their dialog as the close box would (a
+  // dialog still open is ended with -1 after `abandoned ID`). Message boxes
+  // are answered with their default button. Transcript lines go to `print`:
+  // `box "CAPTION" "TEXT"`, `ctl ...` for show, `abandoned ID`, `end ID
+  // RESULT`.
+  virtual bool Install(Next next, Print print) = 0;
+  // Forgets what Install was given, once the case's dialog has returned.
+  virtual void Uninstall() = 0;
+  // Carries out script line `number` on `active`. False when the line has
+  // nothing for this backend's user to do (malformed, no such control, a
+  // control of another kind, no such entry): nothing happened, and the
+  // table must expect `error NUMBER: ...` for it.
+  virtual bool Perform(const char *line, int number, HWND active) = 0;
+  // True when the transcript says why a line could not act (`error N:
+  // why`), as the script driver does; otherwise those lines are left out of
+  // the comparison.
+  virtual bool ReportsRefusals() const = 0;
+  // The backend's own checks after each step while the dialog lives.
+  virtual void CheckShown(HWND active, const std::string &where) = 0;
+};
+
+// The creation parameter every case's dialog gets (WM_INITDIALOG's lParam).
+const LPARAM kCaseParam = 0x5EED;
+
+// Runs one case through `driver` and reports every mismatch through
+// GoogleTest (with the backend, case and step named). A case limited to
+// another backend is skipped with its reason.
+void RunDialogCase(const DialogCase &c, Driver &driver);
 
 // Messages the recording dialog procedure notes: WM_INITDIALOG, WM_COMMAND,
 // WM_CLOSE, WM_DESTROY, WM_ENABLE. Tests may read the current list.
 const std::vector<Note> &Recorded();
 
-// The dialog procedure the cases run with (records, then reacts).
+// The dialog procedure the cases run with: records, then lets the reaction
+// act, then does the default (TRUE from WM_INITDIALOG, IDOK and IDCANCEL
+// end the dialog). RunDialogCase sets the case's reaction; SetReaction
+// replaces it (nullptr: none) for runs outside it.
 INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+void SetReaction(Reaction react);
 
-// The dialog handle seen by WM_INITDIALOG in the running case.
+// The dialog handle seen by the latest WM_INITDIALOG.
 HWND CurrentDialog();
 
 }  // namespace uitest

@@ -1,10 +1,8 @@
 // Buttons: what a user's click does to each kind (marks, radio groups), that
 // BN_CLICKED follows, and that marks set by the program send nothing.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
-#include "support/conformance.h"
+#include "support/cases.h"
 #include "support/test_dialogs.h"
 
 namespace uitest {
@@ -107,14 +105,10 @@ const DialogCase kCases[] = {
      kStart},
 };
 
-class ButtonConformance : public ::testing::TestWithParam<size_t> {};
+}  // namespace
 
-TEST_P(ButtonConformance, Case) {
-  RunDialogCase(kCases[GetParam()]);
+CaseTable ButtonCases() {
+  return CaseTable{kCases, sizeof(kCases) / sizeof(kCases[0])};
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ButtonConformance,
-                         ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));
-
-}  // namespace
 }  // namespace uitest

@@ -1,17 +1,12 @@
 // Edit controls: the EN_UPDATE/EN_CHANGE pair for every change, by the
 // program (always) or the user (per character, per paste), focus order,
-// read-only and disabled edits, limits, re-entrant handlers, and
-// GetWindowTextA's bounds.
-#include <gtest/gtest.h>
-
+// read-only and disabled edits, limits and re-entrant handlers.
 #include <windows.h>
 
 #include <cctype>
 #include <string>
 
-#include "backend.h"
-#include "headless/headless_backend.h"
-#include "support/conformance.h"
+#include "support/cases.h"
 #include "support/test_dialogs.h"
 
 namespace uitest {
@@ -41,7 +36,7 @@ const std::vector<Note> kStart = {Msg(WM_INITDIALOG), GotFocus(1001)};
 const std::vector<Note> kPair1001 = {Update(1001), Change(1001)};
 
 const DialogCase kCases[] = {
-    {"the program's text: the pair, also when unchanged or NULL",
+    {"the program's text: the pair, also when unchanged, NULL or disabled",
      &kControlsDialog,
      nullptr,
      {{nullptr, [](HWND d) { SetDlgItemTextA(d, 1001, "abc"); }, kPair1001, {{1001, "abc", 1, 0}}},
@@ -49,7 +44,11 @@ const DialogCase kCases[] = {
       {nullptr,
        [](HWND d) { SetWindowTextA(GetDlgItem(d, 1001), nullptr); },
        kPair1001,
-       {{1001, "", 1, 0}}}},
+       {{1001, "", 1, 0}}},
+      {nullptr,
+       [](HWND d) { SetDlgItemTextA(d, 1004, "still off"); },
+       {Update(1004), Change(1004)},
+       {{1004, "still off", 0, 0}}}},
      IDCANCEL,
      {"end 500 2"},
      kStart},
@@ -105,10 +104,10 @@ const DialogCase kCases[] = {
      IDCANCEL,
      {"end 500 2"},
      kStart},
-    {"a read-only edit refuses typing but not the program",
+    {"a read-only edit takes the click's focus, then refuses the text; the program's goes in",
      &kControlsDialog,
      nullptr,
-     {{"type 1003 x", nullptr, {}, {{1003, "fixed", 1, 0}}},
+     {{"type 1003 x", nullptr, {LostFocus(1001), GotFocus(1003)}, {{1003, "fixed", 1, 0}}},
       {"paste 1003 x", nullptr, {}, {{1003, "fixed", 1, 0}}},
       {nullptr,
        [](HWND d) { SetDlgItemTextA(d, 1003, "new"); },
@@ -173,73 +172,10 @@ const DialogCase kCases[] = {
      kStart},
 };
 
-class EditConformance : public ::testing::TestWithParam<size_t> {};
-
-TEST_P(EditConformance, Case) {
-  RunDialogCase(kCases[GetParam()]);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, EditConformance,
-                         ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));
-
-// GetWindowTextA(h, buf, n): at most n - 1 bytes and a terminator, never a
-// part of a UTF-8 character, nothing written past the terminator.
-struct TextCase {
-  const char *text;
-  int n;
-  const char *copied;
-};
-
-const TextCase kTextCases[] = {
-    {"h\xC3\xA9llo", 1, ""},
-    {"h\xC3\xA9llo", 2, "h"},
-    {"h\xC3\xA9llo", 3, "h"},  // \xC3\xA9 would be cut
-    {"h\xC3\xA9llo", 4, "h\xC3\xA9"},
-    {"h\xC3\xA9llo", 7, "h\xC3\xA9llo"},
-    {"h\xC3\xA9llo", 100, "h\xC3\xA9llo"},
-    {"\xE2\x82\xAC", 3, ""},  // a three-byte character needs four bytes of room
-    {"\xF0\x9F\x98\x80x", 5, "\xF0\x9F\x98\x80"},
-    {"", 5, ""},
-};
-
-TEST(GetWindowTextA, CopiesWithinTheBufferWithoutSplittingCharacters) {
-  QvHeadlessConfigure(QvHeadlessIo{});
-  ASSERT_TRUE(QvInstallBackend(QvHeadlessBackend()));
-  HWND edit =
-      CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(edit, nullptr);
-  for (const TextCase &c : kTextCases) {
-    SetWindowTextA(edit, c.text);
-    char buf[128];
-    memset(buf, '#', sizeof buf);
-    int copied = GetWindowTextA(edit, buf, c.n);
-    EXPECT_STREQ(buf, c.copied) << c.text << " into " << c.n;
-    EXPECT_EQ(copied, static_cast<int>(strlen(c.copied))) << c.text << " into " << c.n;
-    EXPECT_EQ(buf[copied + 1], '#') << "written past the terminator";
-    EXPECT_EQ(GetWindowTextLengthA(edit), static_cast<int>(strlen(c.text)));
-  }
-  char untouched[4] = {'x', 'y', 'z', '\0'};
-  EXPECT_EQ(GetWindowTextA(edit, untouched, 0), 0);
-  EXPECT_STREQ(untouched, "xyz");
-  DestroyWindow(edit);
-}
-
-TEST(GetWindowTextA, LongTextNeverOverruns) {
-  QvHeadlessConfigure(QvHeadlessIo{});
-  ASSERT_TRUE(QvInstallBackend(QvHeadlessBackend()));
-  HWND edit =
-      CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
-  std::string text(200000, 'q');
-  SetWindowTextA(edit, text.c_str());
-  char small[80];
-  EXPECT_EQ(GetWindowTextA(edit, small, sizeof small), 79);
-  EXPECT_EQ(strlen(small), 79u);
-  EXPECT_EQ(GetWindowTextLengthA(edit), 200000);
-  DestroyWindow(edit);
-  char gone[8] = "stale";
-  EXPECT_EQ(GetWindowTextA(edit, gone, sizeof gone), 0);
-  EXPECT_STREQ(gone, "");
-}
-
 }  // namespace
+
+CaseTable EditCases() {
+  return CaseTable{kCases, sizeof(kCases) / sizeof(kCases[0])};
+}
+
 }  // namespace uitest

@@ -1,11 +1,9 @@
 // Dialog boxes: WM_INITDIALOG and the first focus, Enter, Escape and the
 // close box, message boxes and nested dialogs inside handlers, the end of
 // the input, and handlers that end or destroy things mid-way.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
-#include "support/conformance.h"
+#include "support/cases.h"
 #include "support/test_dialogs.h"
 
 namespace uitest {
@@ -79,6 +77,24 @@ bool DestroysItselfOnChange(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result
 bool DestroysDialogOnApply(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
   if (!IsCommand(msg, wp, 1040, BN_CLICKED)) return false;
   DestroyWindow(d);
+  *result = TRUE;
+  return true;
+}
+
+// What WM_INITDIALOG sees: the creation parameter, a hidden dialog whose
+// controls exist, and the first tab stop as wParam. Ended there, the dialog
+// is still hidden when it goes.
+bool LooksAtInit(HWND d, UINT msg, WPARAM wp, LPARAM lp, INT_PTR *result) {
+  if (msg == WM_DESTROY) {
+    EXPECT_FALSE(IsWindowVisible(d)) << "shown by WM_DESTROY";
+    return false;
+  }
+  if (msg != WM_INITDIALOG) return false;
+  EXPECT_EQ(lp, kCaseParam);
+  EXPECT_FALSE(IsWindowVisible(d));
+  EXPECT_NE(GetDlgItem(d, 1001), nullptr);
+  EXPECT_EQ(reinterpret_cast<HWND>(wp), GetDlgItem(d, 1001));
+  EndDialog(d, 5);
   *result = TRUE;
   return true;
 }
@@ -249,69 +265,27 @@ const DialogCase kCases[] = {
      0,
      {"end 500 0"},
      kStart},
+    {"WM_INITDIALOG sees its parameter, a hidden dialog and the first tab stop",
+     &kControlsDialog,
+     LooksAtInit,
+     {},
+     5,
+     {"end 500 5"},
+     {Msg(WM_INITDIALOG), Destroyed()}},
+    {"without a tab stop nothing has the focus",
+     &kStaticsDialog,
+     nullptr,
+     {{"show all", nullptr, {}, {}}, {"focus 2001", nullptr, {}, {}}},
+     IDCANCEL,
+     {"ctl 2001 \"More\" enabled=1 checked=0", "error 2: control 2001 cannot take the focus",
+      "end 502 2"},
+     {Msg(WM_INITDIALOG)}},
 };
-
-class DialogConformance : public ::testing::TestWithParam<size_t> {};
-
-TEST_P(DialogConformance, Case) {
-  RunDialogCase(kCases[GetParam()]);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, DialogConformance,
-                         ::testing::Range<size_t>(0, sizeof(kCases) / sizeof(kCases[0])));
-
-// What WM_INITDIALOG sees: the creation parameter, a hidden dialog whose
-// controls exist, and the first tab stop as wParam.
-struct InitView {
-  LPARAM param = 0;
-  bool visible = true;
-  HWND focusCandidate = nullptr;
-  HWND firstEdit = nullptr;
-  bool visibleAtDestroy = true;
-};
-InitView g_view;
-
-bool LooksAtInit(HWND d, UINT msg, WPARAM wp, LPARAM lp, INT_PTR *result) {
-  if (msg == WM_INITDIALOG) {
-    g_view.param = lp;
-    g_view.visible = IsWindowVisible(d) != FALSE;
-    g_view.focusCandidate = reinterpret_cast<HWND>(wp);
-    g_view.firstEdit = GetDlgItem(d, 1001);
-    EndDialog(d, 5);
-    *result = TRUE;
-    return true;
-  }
-  if (msg == WM_DESTROY) g_view.visibleAtDestroy = IsWindowVisible(d) != FALSE;
-  return false;
-}
-
-TEST(DialogInit, SeesParameterHiddenDialogAndFirstTabStop) {
-  DialogCase c{"init view",
-               &kControlsDialog,
-               LooksAtInit,
-               {},
-               5,
-               {"end 500 5"},
-               {Msg(WM_INITDIALOG), Destroyed()}};
-  RunDialogCase(c);
-  EXPECT_EQ(g_view.param, 0x5EED);
-  EXPECT_FALSE(g_view.visible);
-  EXPECT_FALSE(g_view.visibleAtDestroy);
-  EXPECT_NE(g_view.firstEdit, nullptr);
-  EXPECT_EQ(g_view.focusCandidate, g_view.firstEdit);
-}
-
-TEST(DialogInit, NoTabStopMeansNoFocus) {
-  DialogCase c{"statics only",
-               &kStaticsDialog,
-               nullptr,
-               {{"show all", nullptr, {}, {}}, {"focus 2001", nullptr, {}, {}}},
-               IDCANCEL,
-               {"ctl 2001 \"More\" enabled=1 checked=0",
-                "error 2: control 2001 cannot take the focus", "end 502 2"},
-               {Msg(WM_INITDIALOG)}};
-  RunDialogCase(c);
-}
 
 }  // namespace
+
+CaseTable DialogCases() {
+  return CaseTable{kCases, sizeof(kCases) / sizeof(kCases[0])};
+}
+
 }  // namespace uitest
