@@ -55,7 +55,9 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb writes the display number to fd 3 once it accepts connections.
+# Xvfb writes the display number to fd 3 once it accepts connections. The
+# file exists before the server starts, so the wait below can read it at once.
+: >"$work/display"
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
   3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
