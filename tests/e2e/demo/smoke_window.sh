@@ -18,20 +18,10 @@
 # shellcheck disable=SC2046
 set -u
 program=$(realpath "$1") artifacts=$2
-for tool in xdotool import; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../../platform/fltk/smoke_lib.sh"
+smoke_require xdotool import
 mkdir -p "$artifacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/qvprobe-smoke.XXXXXX") || exit 1
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
+smoke_workdir qvprobe-smoke
 
 fail() {
   echo "FAIL: $*" >&2
@@ -57,14 +47,6 @@ EOF
 caption='^QV6200 Custom Property Demo$'
 frame_caption='^Properties$'
 
-# The centre of a control given in dialog units (X Y W H), in pixels with the
-# 8-point dialog font's base units (6 x 13), rounded as MulDiv does.
-centre() {
-  local l=$(( ($1 * 6 + 2) / 4 )) t=$(( ($2 * 13 + 4) / 8 ))
-  local r=$(( (($1 + $3) * 6 + 2) / 4 )) b=$(( (($2 + $4) * 13 + 4) / 8 ))
-  echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))
-}
-click() { xdotool mousemove --window "$dialog" "$1" "$2" click 1; }
 # Clicks a text field and types into it. The X focus follows the pointer
 # (no window manager, nobody sets it): keys go to the window under it. No
 # windowfocus here: an X focus change just before typing can cost the backend

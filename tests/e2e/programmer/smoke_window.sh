@@ -12,20 +12,10 @@
 # ARTIFACT_DIR.
 set -u
 program=$1 artifacts=$2
-for tool in xdotool import od; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../../platform/fltk/smoke_lib.sh"
+smoke_require xdotool import od
 mkdir -p "$artifacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/qvburn-smoke.XXXXXX") || exit 1
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
+smoke_workdir qvburn-smoke
 
 fail() {
   echo "FAIL: $*" >&2
@@ -34,14 +24,6 @@ fail() {
   exit 1
 }
 
-# The centre of a control given in dialog units (X Y W H), in pixels with the
-# 8-point dialog font's base units (6 x 13), rounded as MulDiv does.
-centre() {
-  local l=$(( ($1 * 6 + 2) / 4 )) t=$(( ($2 * 13 + 4) / 8 ))
-  local r=$(( (($1 + $3) * 6 + 2) / 4 )) b=$(( (($2 + $4) * 13 + 4) / 8 ))
-  echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))
-}
-click() { xdotool mousemove --window "$dialog" $1 $2 click 1; }
 
 unset QV_UI QV_UI_SCRIPT QV_SIM
 XDG_STATE_HOME=$work/state "$program" >"$work/out" 2>"$work/err" &

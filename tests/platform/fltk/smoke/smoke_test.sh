@@ -9,21 +9,11 @@
 # Leaves fltk_smoke_dialog.png and fltk_smoke_message.png in ARTIFACT_DIR.
 set -u
 program=$1 expected=$2 artifacts=$3
-for tool in xdotool import; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../smoke_lib.sh"
+smoke_require xdotool import
 mkdir -p "$artifacts"
-work=$(mktemp -d "${TMPDIR:-/tmp}/qv-smoke.XXXXXX") || exit 1
+smoke_workdir qv-smoke
 log=$work/log
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -47,14 +37,6 @@ wait_line() {
 
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 
-# Dialog units to pixels with the 8-point dialog font's base units (6 x 13),
-# rounded as MulDiv does; prints the centre of a control: X Y W H in units.
-centre() {
-  local l=$(( ($1 * 6 + 2) / 4 )) t=$(( ($2 * 13 + 4) / 8 ))
-  local r=$(( (($1 + $3) * 6 + 2) / 4 )) b=$(( (($2 + $4) * 13 + 4) / 8 ))
-  echo $(( (l + r) / 2 )) $(( (t + b) / 2 ))
-}
-click() { xdotool mousemove --window "$dialog" $1 $2 click 1; }
 
 "$program" >"$log" 2>"$work/err" &
 pid=$!
