@@ -41,7 +41,7 @@ class DeviceMoniker final : public IMoniker, public QvRefCounted<DeviceMoniker> 
                                          void **ppvResult) override {
     if (!ppvResult) return E_POINTER;
     *ppvResult = NULL;
-    if (!device_->spec.bind) return E_FAIL;
+    if (!device_->desc.bind) return E_FAIL;
     return qvsim::CreateFilter(device_, riidResult, ppvResult);
   }
   HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx *, IMoniker *, REFIID riid,
@@ -69,9 +69,9 @@ class DevicePropertyBag final : public IPropertyBag, public QvRefCounted<DeviceP
 
   HRESULT STDMETHODCALLTYPE Read(LPCOLESTR pszPropName, VARIANT *pVar, IErrorLog *) override {
     if (!pszPropName || !pVar) return E_POINTER;
-    if (!IsFriendlyName(pszPropName) || !device_->spec.hasName) return kNoSuchValue;
+    if (!IsFriendlyName(pszPropName) || !device_->desc.hasName) return kNoSuchValue;
     if (pVar->vt != VT_EMPTY && pVar->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-    const std::string &name = device_->spec.name;
+    const std::string &name = device_->desc.name;
     BSTR text;
     if (name.empty()) {
       text = SysAllocStringLen(NULL, 0);

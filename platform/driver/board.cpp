@@ -54,16 +54,16 @@ uint8_t Byte(uint32_t word, int n) {
 
 }  // namespace
 
-Board::Board(const DeviceSpec &spec, std::shared_ptr<Trace> trace)
+Board::Board(const DeviceDesc &desc, std::shared_ptr<Trace> trace)
     : trace_(std::move(trace)),
-      chipId_(spec.chipId),
-      chipConfig_(spec.chipConfig),
-      unplugAfter_(spec.unplugAfter),
-      eepromFile_(spec.eeprom.file),
-      faults_(spec.faults) {
-  if (spec.eeprom.present)
-    i2c_.push_back({kEepromAddress, spec.eeprom.ready, true, kEepromFormat, spec.eeprom.content});
-  for (const I2cDeviceSpec &d : spec.i2c)
+      chipId_(desc.chipId),
+      chipConfig_(desc.chipConfig),
+      unplugAfter_(desc.unplugAfter),
+      eepromFile_(desc.eeprom.file),
+      faults_(desc.faults) {
+  if (desc.eeprom.present)
+    i2c_.push_back({kEepromAddress, desc.eeprom.ready, true, kEepromFormat, desc.eeprom.content});
+  for (const I2cDeviceDesc &d : desc.i2c)
     i2c_.push_back({d.address, d.ready, false, d.format, std::vector<uint8_t>(kI2cDeviceSize, 0)});
 }
 
@@ -102,7 +102,7 @@ size_t Board::Width(uint32_t id) const {
 
 bool Board::TakeFault(bool set, uint32_t id, int32_t *result) {
   uint8_t mode = Byte(i2cDescriptor_, 3);
-  for (FaultSpec &f : faults_) {
+  for (FaultDesc &f : faults_) {
     if (f.times == 0) continue;
     if (f.call == FaultGet && set) continue;
     if (f.call == FaultSet && !set) continue;

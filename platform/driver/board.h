@@ -87,7 +87,7 @@ struct BoardSummary {
 
 class Board {
  public:
-  Board(const DeviceSpec &spec, std::shared_ptr<Trace> trace);
+  Board(const DeviceDesc &desc, std::shared_ptr<Trace> trace);
 
   // ICustomProperty::GetProperty (set false) and SetProperty (set true).
   int32_t Call(bool set, uint32_t id, void *data);
@@ -125,7 +125,7 @@ class Board {
   uint32_t chipConfig_;
   uint64_t unplugAfter_;
   std::string eepromFile_;
-  std::vector<FaultSpec> faults_;  // times counts down as faults fire
+  std::vector<FaultDesc> faults_;  // times counts down as faults fire
   std::vector<I2cDevice> i2c_;     // the EEPROM first when fitted
   std::array<uint8_t, 256> registers_{};
   uint32_t regDescriptor_ = 0;

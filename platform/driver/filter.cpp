@@ -65,7 +65,7 @@ class Filter final : public IBaseFilter,
 HRESULT CreateFilter(const std::shared_ptr<SimDevice> &device, REFIID riid, void **ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  Filter *filter = new Filter(device->board, device->spec.customProperty);
+  Filter *filter = new Filter(device->board, device->desc.customProperty);
   HRESULT hr = filter->QueryInterface(riid, ppv);
   filter->Release();
   return hr;

@@ -24,23 +24,23 @@ namespace qvsim {
 // A video input device: how it enumerates, and its board. Filters bound to it
 // share the board, which lives as long as the last of them.
 struct SimDevice {
-  DeviceSpec spec;  // as loaded; the EEPROM content in it is the initial one
+  DeviceDesc desc;  // as loaded; the EEPROM content in it is the initial one
   std::shared_ptr<Board> board;
 };
 
 class Simulation {
  public:
   // Opens the trace and builds the boards; false with the reason in *error.
-  static std::shared_ptr<Simulation> Create(WorldSpec spec, std::string *error);
+  static std::shared_ptr<Simulation> Create(WorldDesc desc, std::string *error);
 
-  const WorldSpec &spec() const { return spec_; }
+  const WorldDesc &desc() const { return desc_; }
   const std::vector<std::shared_ptr<SimDevice>> &devices() const { return devices_; }
   // The line "sleep N" when the world has a trace.
   void TraceSleep(uint32_t milliseconds);
 
  private:
   Simulation() = default;
-  WorldSpec spec_;
+  WorldDesc desc_;
   std::shared_ptr<Trace> trace_;
   std::vector<std::shared_ptr<SimDevice>> devices_;
 };

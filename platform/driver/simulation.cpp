@@ -11,9 +11,9 @@ namespace {
 std::mutex g_mutex;
 std::shared_ptr<Simulation> g_world;
 
-bool Install(bool read, WorldSpec spec, std::string *error) {
+bool Install(bool read, WorldDesc desc, std::string *error) {
   if (!read) return false;
-  std::shared_ptr<Simulation> world = Simulation::Create(std::move(spec), error);
+  std::shared_ptr<Simulation> world = Simulation::Create(std::move(desc), error);
   if (!world) return false;
   std::lock_guard<std::mutex> lock(g_mutex);
   g_world = std::move(world);
@@ -22,23 +22,23 @@ bool Install(bool read, WorldSpec spec, std::string *error) {
 
 }  // namespace
 
-std::shared_ptr<Simulation> Simulation::Create(WorldSpec spec, std::string *error) {
+std::shared_ptr<Simulation> Simulation::Create(WorldDesc desc, std::string *error) {
   std::shared_ptr<Simulation> world(new Simulation());
   world->trace_ = std::make_shared<Trace>();
-  if (!spec.tracePath.empty()) {
+  if (!desc.tracePath.empty()) {
     std::string why;
-    if (!world->trace_->Open(spec.tracePath, &why)) {
-      *error = spec.source + ": trace: " + why;
+    if (!world->trace_->Open(desc.tracePath, &why)) {
+      *error = desc.source + ": trace: " + why;
       return nullptr;
     }
   }
-  for (const DeviceSpec &d : spec.devices) {
+  for (const DeviceDesc &d : desc.devices) {
     auto device = std::make_shared<SimDevice>();
-    device->spec = d;
+    device->desc = d;
     device->board = std::make_shared<Board>(d, world->trace_);
     world->devices_.push_back(std::move(device));
   }
-  world->spec_ = std::move(spec);
+  world->desc_ = std::move(desc);
   return world;
 }
 
@@ -49,12 +49,12 @@ void Simulation::TraceSleep(uint32_t milliseconds) {
 std::shared_ptr<Simulation> CurrentWorld() {
   std::unique_lock<std::mutex> lock(g_mutex);
   if (g_world) return g_world;
-  WorldSpec spec;
+  WorldDesc desc;
   std::string error;
   const char *path = getenv("QV_SIM");
   bool read =
-      path && path[0] != '\0' ? ReadWorldFile(path, &spec, &error) : BuiltInWorld(&spec, &error);
-  if (read) g_world = Simulation::Create(std::move(spec), &error);
+      path && path[0] != '\0' ? ReadWorldFile(path, &desc, &error) : BuiltInWorld(&desc, &error);
+  if (read) g_world = Simulation::Create(std::move(desc), &error);
   if (g_world) return g_world;
   lock.unlock();
   // A program cannot run in a world that is not what its file says.
@@ -65,21 +65,21 @@ std::shared_ptr<Simulation> CurrentWorld() {
 
 bool LoadWorldText(const std::string &toml, const std::string &source, const std::string &baseDir,
                    std::string *error) {
-  WorldSpec spec;
-  bool read = ParseWorld(toml, source, baseDir, &spec, error);
-  return Install(read, std::move(spec), error);
+  WorldDesc desc;
+  bool read = ParseWorld(toml, source, baseDir, &desc, error);
+  return Install(read, std::move(desc), error);
 }
 
 bool LoadWorldFile(const std::string &path, std::string *error) {
-  WorldSpec spec;
-  bool read = ReadWorldFile(path, &spec, error);
-  return Install(read, std::move(spec), error);
+  WorldDesc desc;
+  bool read = ReadWorldFile(path, &desc, error);
+  return Install(read, std::move(desc), error);
 }
 
 bool LoadBuiltInWorld(std::string *error) {
-  WorldSpec spec;
-  bool read = BuiltInWorld(&spec, error);
-  return Install(read, std::move(spec), error);
+  WorldDesc desc;
+  bool read = BuiltInWorld(&desc, error);
+  return Install(read, std::move(desc), error);
 }
 
 void ResetWorld() {

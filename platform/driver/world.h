@@ -21,7 +21,7 @@ struct RegistryKey {
   std::vector<RegistryValue> values;
 };
 
-struct EepromSpec {
+struct EepromDesc {
   bool present = false;  // false: nothing answers at 0xA0
   unsigned size = 256;   // 128 or 256
   std::string file;      // absolute; empty: kept in memory only
@@ -29,7 +29,7 @@ struct EepromSpec {
   std::vector<uint8_t> content;  // `size` bytes, loaded from `file` or blank 0xFF
 };
 
-struct I2cDeviceSpec {
+struct I2cDeviceDesc {
   uint8_t address = 0;
   uint32_t format = 0x010101;
   bool ready = true;
@@ -37,7 +37,7 @@ struct I2cDeviceSpec {
 
 enum FaultCall { FaultAnyCall, FaultGet, FaultSet };
 
-struct FaultSpec {
+struct FaultDesc {
   FaultCall call = FaultAnyCall;
   bool anyProperty = true;
   uint32_t property = 0;
@@ -47,7 +47,7 @@ struct FaultSpec {
   int32_t result = (int32_t)0x80004005;  // E_FAIL
 };
 
-struct DeviceSpec {
+struct DeviceDesc {
   bool hasName = false;  // false: FriendlyName cannot be read
   std::string name;      // UTF-8
   bool bind = true;
@@ -55,30 +55,30 @@ struct DeviceSpec {
   uint32_t chipId = 18;
   uint32_t chipConfig = 0x10;
   uint64_t unplugAfter = 0;  // 0: never
-  EepromSpec eeprom;
-  std::vector<I2cDeviceSpec> i2c;
-  std::vector<FaultSpec> faults;
+  EepromDesc eeprom;
+  std::vector<I2cDeviceDesc> i2c;
+  std::vector<FaultDesc> faults;
 };
 
-struct WorldSpec {
+struct WorldDesc {
   std::string source;     // the world file as named, or "(built-in world)"
   std::string tracePath;  // absolute; empty: no trace
   std::vector<RegistryKey> registry;
-  std::vector<DeviceSpec> devices;
+  std::vector<DeviceDesc> devices;
 };
 
 // Reads a world file's text. `source` names it in messages; relative paths in
 // it are taken from `baseDir`. On failure returns false with one line
 // "SOURCE:LINE: KEY: what is wrong" in *error.
 bool ParseWorld(const std::string &text, const std::string &source, const std::string &baseDir,
-                WorldSpec *world, std::string *error);
+                WorldDesc *world, std::string *error);
 
 // Reads a world file from disk; relative paths are taken from its folder.
-bool ReadWorldFile(const std::string &path, WorldSpec *world, std::string *error);
+bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error);
 
 // The world used when QV_SIM is unset: one "USB 6250 Video" board with chip 18,
 // configuration 0x10 and a blank 256-byte EEPROM kept in
 // ${XDG_STATE_HOME:-$HOME/.local/state}/qv/eeprom.bin.
-bool BuiltInWorld(WorldSpec *world, std::string *error);
+bool BuiltInWorld(WorldDesc *world, std::string *error);
 
 }  // namespace qvsim

@@ -22,10 +22,10 @@ std::string StateHome() {
 
 }  // namespace
 
-bool BuiltInWorld(WorldSpec *world, std::string *error) {
-  *world = WorldSpec();
+bool BuiltInWorld(WorldDesc *world, std::string *error) {
+  *world = WorldDesc();
   world->source = "built-in world";
-  DeviceSpec device;
+  DeviceDesc device;
   device.hasName = true;
   device.name = "USB 6250 Video";
   device.chipId = 18;

@@ -115,7 +115,7 @@ class Reader {
     return !n || Bool(*n, prefix + name, out);
   }
 
-  bool World(const toml::table &root, WorldSpec *world) {
+  bool World(const toml::table &root, WorldDesc *world) {
     static const char *const kKeys[] = {"trace", "registry", "device"};
     if (!OnlyKnown(root, "", kKeys)) return false;
     if (const toml::node *n = root.get("trace")) {
@@ -152,7 +152,7 @@ class Reader {
                 std::string(what) + " as \"" + earlier + "\"");
   }
 
-  bool Registry(const toml::table &keys, WorldSpec *world) {
+  bool Registry(const toml::table &keys, WorldDesc *world) {
     std::vector<toml::source_region> keyLines;
     for (auto &&[keyName, keyNode] : keys) {
       std::string path(keyName.str());
@@ -210,7 +210,7 @@ class Reader {
     return Fail(node.source(), where, "must be a string, an array of bytes or an integer");
   }
 
-  bool Device(const toml::table &t, DeviceSpec *d) {
+  bool Device(const toml::table &t, DeviceDesc *d) {
     static const char *const kKeys[] = {"name",    "bind",        "custom_property",
                                         "chip_id", "chip_config", "unplug_after",
                                         "eeprom",  "i2c",         "fault"};
@@ -250,7 +250,7 @@ class Reader {
     return true;
   }
 
-  bool Eeprom(const toml::table &t, EepromSpec *e) {
+  bool Eeprom(const toml::table &t, EepromDesc *e) {
     static const char *const kKeys[] = {"size", "file", "ready"};
     if (!OnlyKnown(t, "device.eeprom.", kKeys)) return false;
     e->present = true;
@@ -273,28 +273,28 @@ class Reader {
     return true;
   }
 
-  bool I2c(const toml::table &t, DeviceSpec *d) {
+  bool I2c(const toml::table &t, DeviceDesc *d) {
     static const char *const kKeys[] = {"address", "format", "ready"};
     if (!OnlyKnown(t, "device.i2c.", kKeys)) return false;
-    I2cDeviceSpec spec;
+    I2cDeviceDesc desc;
     const toml::node *a = t.get("address");
     if (!a) return Fail(t.source(), "device.i2c.address", "missing");
     int64_t address;
     if (!Integer(*a, "device.i2c.address", 0, 255, kByte, &address)) return false;
     if (address == kEepromAddress && d->eeprom.present)
       return Fail(a->source(), "device.i2c.address", "0xa0 is the EEPROM's address");
-    for (const I2cDeviceSpec &other : d->i2c)
+    for (const I2cDeviceDesc &other : d->i2c)
       if (other.address == address)
         return Fail(a->source(), "device.i2c.address", Hex(address) + " is already taken");
-    spec.address = (uint8_t)address;
-    if (!Uint32(t, "format", "device.i2c.", &spec.format) ||
-        !OptionalBool(t, "ready", "device.i2c.", &spec.ready))
+    desc.address = (uint8_t)address;
+    if (!Uint32(t, "format", "device.i2c.", &desc.format) ||
+        !OptionalBool(t, "ready", "device.i2c.", &desc.ready))
       return false;
-    d->i2c.push_back(spec);
+    d->i2c.push_back(desc);
     return true;
   }
 
-  bool Fault(const toml::table &t, FaultSpec *f) {
+  bool Fault(const toml::table &t, FaultDesc *f) {
     static const char *const kKeys[] = {"call", "property", "sub_address", "times", "result"};
     if (!OnlyKnown(t, "device.fault.", kKeys)) return false;
     if (const toml::node *n = t.get("call")) {
@@ -337,8 +337,8 @@ class Reader {
 }  // namespace
 
 bool ParseWorld(const std::string &text, const std::string &source, const std::string &baseDir,
-                WorldSpec *world, std::string *error) {
-  *world = WorldSpec();
+                WorldDesc *world, std::string *error) {
+  *world = WorldDesc();
   world->source = source;
   toml::table root;
   try {
@@ -352,7 +352,7 @@ bool ParseWorld(const std::string &text, const std::string &source, const std::s
   return reader.World(root, world);
 }
 
-bool ReadWorldFile(const std::string &path, WorldSpec *world, std::string *error) {
+bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error) {
   std::string text;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   int err = fd < 0 ? errno : 0;

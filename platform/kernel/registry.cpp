@@ -47,7 +47,7 @@ bool SameName(const std::string &a, const std::string &b) {
 }
 
 // A key exists when the world names it or a key below it.
-bool KeyExists(const qvsim::WorldSpec &world, const std::string &path) {
+bool KeyExists(const qvsim::WorldDesc &world, const std::string &path) {
   if (path.empty()) return true;
   for (const qvsim::RegistryKey &key : world.registry) {
     if (SameName(key.path, path)) return true;
@@ -58,7 +58,7 @@ bool KeyExists(const qvsim::WorldSpec &world, const std::string &path) {
   return false;
 }
 
-const qvsim::RegistryValue *FindValue(const qvsim::WorldSpec &world, const std::string &path,
+const qvsim::RegistryValue *FindValue(const qvsim::WorldDesc &world, const std::string &path,
                                       const std::string &name) {
   for (const qvsim::RegistryKey &key : world.registry) {
     if (!SameName(key.path, path)) continue;
@@ -86,7 +86,7 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesire
   if (samDesired & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK))
     return ERROR_ACCESS_DENIED;
   if (lpSubKey && lpSubKey[0] != '\0') path = path.empty() ? lpSubKey : path + "\\" + lpSubKey;
-  if (!KeyExists(qvsim::CurrentWorld()->spec(), path)) return ERROR_FILE_NOT_FOUND;
+  if (!KeyExists(qvsim::CurrentWorld()->desc(), path)) return ERROR_FILE_NOT_FOUND;
   std::lock_guard<std::mutex> lock(g_mutex);
   uintptr_t handle = g_nextHandle++;
   g_open[handle] = path;
@@ -108,7 +108,7 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
   }
   std::shared_ptr<qvsim::Simulation> world = qvsim::CurrentWorld();
   const qvsim::RegistryValue *value =
-      FindValue(world->spec(), path, lpValueName ? lpValueName : "");
+      FindValue(world->desc(), path, lpValueName ? lpValueName : "");
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (lpType) *lpType = value->type;
   DWORD size = (DWORD)value->data.size();

@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kMaxOutput = 1024;
 
-struct Spec {
+struct Conversion {
   bool left = false, alternate = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -66,33 +66,34 @@ std::string Digits(unsigned long long v, unsigned base, bool upper) {
   return d;
 }
 
-void Pad(std::string *out, const Spec &spec, const std::string &prefix, const std::string &body) {
+void Pad(std::string *out, const Conversion &conv, const std::string &prefix,
+         const std::string &body) {
   size_t length = prefix.size() + body.size();
-  size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > length
-                    ? static_cast<size_t>(spec.width) - length
+  size_t fill = conv.width > 0 && static_cast<size_t>(conv.width) > length
+                    ? static_cast<size_t>(conv.width) - length
                     : 0;
-  if (spec.left) {
+  if (conv.left) {
     *out += prefix + body + std::string(fill, ' ');
-  } else if (spec.zero) {
+  } else if (conv.zero) {
     *out += prefix + std::string(fill, '0') + body;
   } else {
     *out += std::string(fill, ' ') + prefix + body;
   }
 }
 
-void Integer(std::string *out, const Spec &spec, char type, va_list *ap) {
+void Integer(std::string *out, const Conversion &conv, char type, va_list *ap) {
   bool isSigned = type == 'd' || type == 'i';
   unsigned long long magnitude = 0;
   bool negative = false;
-  if (spec.size == 64) {
+  if (conv.size == 64) {
     unsigned long long raw = va_arg(*ap, unsigned long long);
     negative = isSigned && static_cast<long long>(raw) < 0;
     magnitude = negative ? 0ull - raw : raw;
   } else {
     unsigned int raw = va_arg(*ap, unsigned int);
-    if (spec.size == 16) raw &= 0xFFFF;
+    if (conv.size == 16) raw &= 0xFFFF;
     if (isSigned) {
-      long long v = spec.size == 16 ? static_cast<short>(raw) : static_cast<int>(raw);
+      long long v = conv.size == 16 ? static_cast<short>(raw) : static_cast<int>(raw);
       negative = v < 0;
       magnitude = static_cast<unsigned long long>(negative ? -v : v);
     } else {
@@ -101,16 +102,16 @@ void Integer(std::string *out, const Spec &spec, char type, va_list *ap) {
   }
   unsigned base = (type == 'x' || type == 'X' || type == 'p') ? 16 : 10;
   std::string body = Digits(magnitude, base, type == 'X' || type == 'p');
-  if (spec.precision >= 0) {
-    if (spec.precision == 0 && magnitude == 0) body.clear();
-    if (body.size() < static_cast<size_t>(spec.precision))
-      body.insert(0, static_cast<size_t>(spec.precision) - body.size(), '0');
+  if (conv.precision >= 0) {
+    if (conv.precision == 0 && magnitude == 0) body.clear();
+    if (body.size() < static_cast<size_t>(conv.precision))
+      body.insert(0, static_cast<size_t>(conv.precision) - body.size(), '0');
   }
   std::string prefix = negative ? "-" : "";
-  if (spec.alternate && base == 16 && type != 'p' && magnitude != 0)
+  if (conv.alternate && base == 16 && type != 'p' && magnitude != 0)
     prefix += type == 'X' ? "0X" : "0x";
-  Spec padding = spec;
-  if (spec.precision >= 0) padding.zero = false;
+  Conversion padding = conv;
+  if (conv.precision >= 0) padding.zero = false;
   Pad(out, padding, prefix, body);
 }
 
@@ -131,30 +132,30 @@ int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list args) {
       continue;
     }
     const char *start = p++;
-    Spec spec;
+    Conversion conv;
     for (;; ++p) {
       if (*p == '-')
-        spec.left = true;
+        conv.left = true;
       else if (*p == '#')
-        spec.alternate = true;
+        conv.alternate = true;
       else if (*p == '0')
-        spec.zero = true;
+        conv.zero = true;
       else
         break;
     }
-    while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9') conv.width = conv.width * 10 + (*p++ - '0');
     if (*p == '.') {
-      spec.precision = 0;
-      for (++p; *p >= '0' && *p <= '9'; ++p) spec.precision = spec.precision * 10 + (*p - '0');
+      conv.precision = 0;
+      for (++p; *p >= '0' && *p <= '9'; ++p) conv.precision = conv.precision * 10 + (*p - '0');
     }
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-      spec.size = 64, p += 3;
+      conv.size = 64, p += 3;
     } else if (p[0] == 'l' && p[1] == 'l') {
-      spec.size = 64, p += 2;
+      conv.size = 64, p += 2;
     } else if (*p == 'l') {
-      spec.wide = true, ++p;
+      conv.wide = true, ++p;
     } else if (*p == 'h') {
-      spec.size = 16, ++p;
+      conv.size = 16, ++p;
     }
     switch (*p) {
       case '%':
@@ -165,10 +166,10 @@ int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list args) {
       case 'u':
       case 'x':
       case 'X':
-        Integer(&result, spec, *p, &ap);
+        Integer(&result, conv, *p, &ap);
         break;
       case 'p': {
-        Spec ptr = spec;
+        Conversion ptr = conv;
         ptr.size = 64;
         ptr.zero = true;
         if (ptr.width < 16) ptr.width = 16;
@@ -179,11 +180,11 @@ int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list args) {
       case 'C': {
         int c = va_arg(ap, int);
         std::string body;
-        if (spec.wide || *p == 'C')
+        if (conv.wide || *p == 'C')
           AppendUtf8(&body, static_cast<uint32_t>(c) & 0xFFFF);
         else
           body.push_back(static_cast<char>(c));
-        Spec s = spec;
+        Conversion s = conv;
         s.zero = false;
         Pad(&result, s, "", body);
         break;
@@ -191,16 +192,16 @@ int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list args) {
       case 's':
       case 'S': {
         std::string body;
-        if (spec.wide || *p == 'S') {
+        if (conv.wide || *p == 'S') {
           const WCHAR *w = va_arg(ap, const WCHAR *);
-          body = w ? NarrowFromWide(w, spec.precision) : "(null)";
+          body = w ? NarrowFromWide(w, conv.precision) : "(null)";
         } else {
           const char *s = va_arg(ap, const char *);
           body = s ? s : "(null)";
         }
-        if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision))
-          body.resize(static_cast<size_t>(spec.precision));
-        Spec s = spec;
+        if (conv.precision >= 0 && body.size() > static_cast<size_t>(conv.precision))
+          body.resize(static_cast<size_t>(conv.precision));
+        Conversion s = conv;
         s.zero = false;
         Pad(&result, s, "", body);
         break;

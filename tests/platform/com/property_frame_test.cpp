@@ -100,15 +100,15 @@ class PropertyFrame : public testing::Test {
 
   // Shows the frame for the filter's own pages, as the device library does.
   static HRESULT ShowPages(IBaseFilter *filter, LPCOLESTR caption) {
-    ISpecifyPropertyPages *spec = NULL;
-    filter->QueryInterface(IID_ISpecifyPropertyPages, (void **)&spec);
+    ISpecifyPropertyPages *desc = NULL;
+    filter->QueryInterface(IID_ISpecifyPropertyPages, (void **)&desc);
     CAUUID pages = {0, NULL};
-    spec->GetPages(&pages);
+    desc->GetPages(&pages);
     IUnknown *object = filter;
     HRESULT hr = OleCreatePropertyFrame(NULL, 0, 0, caption, 1, &object, pages.cElems, pages.pElems,
                                         0, 0, NULL);
     CoTaskMemFree(pages.pElems);
-    spec->Release();
+    desc->Release();
     return hr;
   }
 

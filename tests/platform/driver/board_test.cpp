@@ -20,18 +20,18 @@ uint32_t RegDescriptor(uint8_t count, uint8_t reg) {
   return (uint32_t)count | (uint32_t)reg << 8;
 }
 
-DeviceSpec StandardDevice(unsigned eepromSize = 256) {
-  DeviceSpec d;
+DeviceDesc StandardDevice(unsigned eepromSize = 256) {
+  DeviceDesc d;
   d.chipId = 19;
   d.chipConfig = 0x58;
   d.eeprom.present = true;
   d.eeprom.size = eepromSize;
   d.eeprom.content.assign(eepromSize, 0xFF);
-  I2cDeviceSpec sensor;
+  I2cDeviceDesc sensor;
   sensor.address = 0x88;
   sensor.format = 0x010201;
   d.i2c.push_back(sensor);
-  I2cDeviceSpec sleepy;
+  I2cDeviceDesc sleepy;
   sleepy.address = 0x42;
   sleepy.ready = false;
   d.i2c.push_back(sleepy);
@@ -258,7 +258,7 @@ TEST(Board, TransfersToAbsentOrUnreadyDevicesFailWithoutEffect) {
     EXPECT_EQ(ReadI2c(board, I2cDescriptor(1, 0, c.device, 1), &bytes), c.result);
     EXPECT_EQ(bytes[0], 0) << "a failed read hands back nothing";
   }
-  DeviceSpec unready = StandardDevice();
+  DeviceDesc unready = StandardDevice();
   unready.eeprom.ready = false;
   Board board(unready, nullptr);
   EXPECT_EQ(WriteI2c(board, I2cDescriptor(1, 0, 0xA0, 1), {9}), kResultNotReady);
@@ -266,8 +266,8 @@ TEST(Board, TransfersToAbsentOrUnreadyDevicesFailWithoutEffect) {
 }
 
 TEST(Board, FaultsFailExactlyTheirMatchingCalls) {
-  DeviceSpec spec = StandardDevice();
-  FaultSpec write;
+  DeviceDesc desc = StandardDevice();
+  FaultDesc write;
   write.call = FaultSet;
   write.anyProperty = false;
   write.property = PROP_I2C_DATA;
@@ -275,14 +275,14 @@ TEST(Board, FaultsFailExactlyTheirMatchingCalls) {
   write.subAddress = 0x10;
   write.times = 2;
   write.result = (int32_t)0x80004005;
-  FaultSpec chip;
+  FaultDesc chip;
   chip.call = FaultGet;
   chip.anyProperty = false;
   chip.property = PROP_CHIP_ID;
   chip.times = 1;
   chip.result = 0x12345678;  // a success code with no effect
-  spec.faults = {write, chip};
-  Board board(spec, nullptr);
+  desc.faults = {write, chip};
+  Board board(desc, nullptr);
 
   struct Step {
     uint8_t sub;
@@ -315,12 +315,12 @@ TEST(Board, FaultsFailExactlyTheirMatchingCalls) {
 }
 
 TEST(Board, FaultWithoutFiltersTakesTheNextCalls) {
-  DeviceSpec spec = StandardDevice();
-  FaultSpec any;
+  DeviceDesc desc = StandardDevice();
+  FaultDesc any;
   any.times = 2;
   any.result = (int32_t)0x8007001F;
-  spec.faults = {any};
-  Board board(spec, nullptr);
+  desc.faults = {any};
+  Board board(desc, nullptr);
   uint32_t v;
   EXPECT_EQ(SetWord(board, PROP_I2C_DEVICE, 0xA0), (int32_t)0x8007001F);
   EXPECT_EQ(GetWord(board, 0x9999, &v), (int32_t)0x8007001F);
@@ -328,9 +328,9 @@ TEST(Board, FaultWithoutFiltersTakesTheNextCalls) {
 }
 
 TEST(Board, EveryCallAfterUnplugFails) {
-  DeviceSpec spec = StandardDevice();
-  spec.unplugAfter = 3;
-  Board board(spec, nullptr);
+  DeviceDesc desc = StandardDevice();
+  desc.unplugAfter = 3;
+  Board board(desc, nullptr);
   uint32_t v;
   for (int call = 1; call <= 6; ++call)
     EXPECT_EQ(GetWord(board, PROP_CHIP_ID, &v), call <= 3 ? kOk : kResultUnplugged) << call;
@@ -347,7 +347,7 @@ TEST(Board, SummaryForThePropertyPage) {
   EXPECT_EQ(s.eepromSize, 128u);
   EXPECT_EQ(s.gpioOutputs, 0x3C);
   EXPECT_EQ(s.gpioPins, 0x3C);
-  DeviceSpec bare;
+  DeviceDesc bare;
   EXPECT_EQ(Board(bare, nullptr).Summary().eepromSize, 0u);
 }
 

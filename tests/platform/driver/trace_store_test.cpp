@@ -38,12 +38,12 @@ TEST(Trace, BoardWritesOneLinePerCall) {
   auto trace = std::make_shared<Trace>();
   std::string why;
   ASSERT_TRUE(trace->Open(dir.File("trace.log"), &why)) << why;
-  DeviceSpec spec;
-  spec.eeprom.present = true;
-  spec.eeprom.content.assign(256, 0xFF);
-  spec.eeprom.content[0x80] = 0x3C;
-  spec.unplugAfter = 11;
-  Board board(spec, trace);
+  DeviceDesc desc;
+  desc.eeprom.present = true;
+  desc.eeprom.content.assign(256, 0xFF);
+  desc.eeprom.content[0x80] = 0x3C;
+  desc.unplugAfter = 11;
+  Board board(desc, trace);
 
   uint32_t sub8 = 0x01A08004, empty = 0x00A00000, device = 0xA0, word = 0x04030201;
   uint8_t data[4] = {0, 0, 0, 0};
@@ -151,33 +151,33 @@ TEST(EepromStore, SaveReplacesTheFileAsAWhole) {
 
 TEST(EepromStore, BoardSavesOnlyWritesThatChangeThePart) {
   SimTempDir dir;
-  DeviceSpec spec;
-  spec.eeprom.present = true;
-  spec.eeprom.file = dir.File("eeprom.bin");
-  spec.eeprom.content.assign(256, 0xFF);
-  Board board(spec, nullptr);
+  DeviceDesc desc;
+  desc.eeprom.present = true;
+  desc.eeprom.file = dir.File("eeprom.bin");
+  desc.eeprom.content.assign(256, 0xFF);
+  Board board(desc, nullptr);
   uint32_t sub8 = 0x01A00002;  // two bytes at 0x00
   uint8_t same[2] = {0xFF, 0xFF}, fresh[2] = {0x3C, 0x7A};
 
   ASSERT_EQ(board.Call(true, PROP_I2C_ADDRESS, &sub8), 0);
   ASSERT_EQ(board.Call(true, PROP_I2C_DATA, same), 0);
-  EXPECT_EQ(Inode(spec.eeprom.file), 0u) << "an unchanged part is not saved";
+  EXPECT_EQ(Inode(desc.eeprom.file), 0u) << "an unchanged part is not saved";
 
   ASSERT_EQ(board.Call(true, PROP_I2C_DATA, fresh), 0);
   EXPECT_EQ(dir.ReadBytes("eeprom.bin"), board.Eeprom());
-  ino_t saved = Inode(spec.eeprom.file);
+  ino_t saved = Inode(desc.eeprom.file);
   ASSERT_EQ(board.Call(true, PROP_I2C_DATA, fresh), 0);
-  EXPECT_EQ(Inode(spec.eeprom.file), saved) << "rewriting the same bytes saves nothing";
+  EXPECT_EQ(Inode(desc.eeprom.file), saved) << "rewriting the same bytes saves nothing";
 }
 
 TEST(EepromStore, FailedSaveReportsAWriteFault) {
   SimTempDir dir;
-  DeviceSpec spec;
-  spec.eeprom.present = true;
-  spec.eeprom.file = dir.File("blocked/eeprom.bin");
-  spec.eeprom.content.assign(128, 0xFF);
+  DeviceDesc desc;
+  desc.eeprom.present = true;
+  desc.eeprom.file = dir.File("blocked/eeprom.bin");
+  desc.eeprom.content.assign(128, 0xFF);
   dir.Write("blocked", "a file where the folder should be");
-  Board board(spec, nullptr);
+  Board board(desc, nullptr);
   uint32_t sub8 = 0x01A00001;
   uint8_t byte = 0x42;
   ASSERT_EQ(board.Call(true, PROP_I2C_ADDRESS, &sub8), 0);

@@ -64,7 +64,7 @@ result = -1
 )";
   std::string error;
   ASSERT_TRUE(LoadWorldText(kWorld, "world.toml", dir_.path(), &error)) << error;
-  const WorldSpec &w = CurrentWorld()->spec();
+  const WorldDesc &w = CurrentWorld()->desc();
   EXPECT_EQ(w.tracePath, dir_.File("trace.log"));
   ASSERT_EQ(w.registry.size(), 1u);
   EXPECT_EQ(w.registry[0].path, "System\\CurrentControlSet\\Services\\USB6200\\TwainDS");
@@ -79,7 +79,7 @@ result = -1
   EXPECT_EQ(word.data, (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12}));
 
   ASSERT_EQ(w.devices.size(), 2u);
-  const DeviceSpec &d = w.devices[0];
+  const DeviceDesc &d = w.devices[0];
   EXPECT_TRUE(d.hasName);
   EXPECT_EQ(d.name, "USB 6250 Video");
   EXPECT_FALSE(d.bind);
@@ -111,7 +111,7 @@ result = -1
   EXPECT_EQ(d.faults[1].result, -1);
 
   // A bare [[device]] is the standard board without an EEPROM or a name.
-  const DeviceSpec &bare = w.devices[1];
+  const DeviceDesc &bare = w.devices[1];
   EXPECT_FALSE(bare.hasName);
   EXPECT_TRUE(bare.bind);
   EXPECT_TRUE(bare.customProperty);
@@ -127,8 +127,8 @@ TEST_F(WorldFile, ServesLongNamesAndValuesAsStored) {
                      "\"\n[[device]]\nname = \"" + longName + "\"\n";
   std::string error;
   ASSERT_TRUE(LoadWorldText(text, "world.toml", dir_.path(), &error)) << error;
-  EXPECT_EQ(CurrentWorld()->spec().registry[0].values[0].data.size(), 401u);
-  EXPECT_EQ(CurrentWorld()->devices()[0]->spec.name, longName);
+  EXPECT_EQ(CurrentWorld()->desc().registry[0].values[0].data.size(), 401u);
+  EXPECT_EQ(CurrentWorld()->devices()[0]->desc.name, longName);
 }
 
 struct BadWorld {
@@ -225,7 +225,7 @@ TEST_F(WorldFile, AFailedLoadKeepsTheWorldThatWasThere) {
   std::string error;
   ASSERT_TRUE(LoadWorldText("[[device]]\nname = \"kept\"\n", "a.toml", dir_.path(), &error));
   ASSERT_FALSE(LoadWorldText("[[device]]\nname = 1\n", "b.toml", dir_.path(), &error));
-  EXPECT_EQ(CurrentWorld()->devices()[0]->spec.name, "kept");
+  EXPECT_EQ(CurrentWorld()->devices()[0]->desc.name, "kept");
 }
 
 TEST_F(WorldFile, UnreadableFileIsNamed) {
@@ -241,7 +241,7 @@ TEST_F(WorldFile, RelativePathsFollowTheWorldFile) {
              "trace = \"t.log\"\n[[device]]\n[device.eeprom]\nsize = 128\nfile = \"part.bin\"\n");
   std::string error;
   ASSERT_TRUE(LoadWorldFile(dir_.File("worlds/w.toml"), &error)) << error;
-  EXPECT_EQ(CurrentWorld()->spec().tracePath, dir_.File("worlds/t.log"));
+  EXPECT_EQ(CurrentWorld()->desc().tracePath, dir_.File("worlds/t.log"));
   EXPECT_EQ(DeviceBoard(0)->Eeprom(), std::vector<uint8_t>(128, 7));
   EXPECT_EQ(DeviceBoard(1), nullptr);
 }
@@ -264,22 +264,22 @@ TEST_F(LazyWorld, QvSimNamesTheWorldFile) {
   dir_.Write("w.toml", "[[device]]\nname = \"From file\"\n");
   setenv("QV_SIM", dir_.File("w.toml").c_str(), 1);
   ASSERT_EQ(CurrentWorld()->devices().size(), 1u);
-  EXPECT_EQ(CurrentWorld()->devices()[0]->spec.name, "From file");
+  EXPECT_EQ(CurrentWorld()->devices()[0]->desc.name, "From file");
 }
 
 TEST_F(LazyWorld, BuiltInWorldKeepsItsEepromInTheStateFolder) {
   setenv("QV_SIM", "", 1);  // empty counts as unset
   std::shared_ptr<Simulation> world = CurrentWorld();
   ASSERT_EQ(world->devices().size(), 1u);
-  const DeviceSpec &d = world->devices()[0]->spec;
+  const DeviceDesc &d = world->devices()[0]->desc;
   EXPECT_EQ(d.name, "USB 6250 Video");
   EXPECT_EQ(d.chipId, 18u);
   EXPECT_EQ(d.chipConfig, 0x10u);
   EXPECT_EQ(d.eeprom.size, 256u);
   EXPECT_EQ(d.eeprom.file, dir_.File("qv/eeprom.bin"));
   EXPECT_EQ(d.eeprom.content, std::vector<uint8_t>(256, 0xFF));
-  EXPECT_TRUE(world->spec().registry.empty());
-  EXPECT_TRUE(world->spec().tracePath.empty());
+  EXPECT_TRUE(world->desc().registry.empty());
+  EXPECT_TRUE(world->desc().tracePath.empty());
 
   uint32_t sub8 = 0x01A00001;
   uint8_t byte = 0x3C;
@@ -291,7 +291,7 @@ TEST_F(LazyWorld, BuiltInWorldKeepsItsEepromInTheStateFolder) {
 
   // The next process finds what this one wrote.
   ResetWorld();
-  EXPECT_EQ(CurrentWorld()->devices()[0]->spec.eeprom.content, saved);
+  EXPECT_EQ(CurrentWorld()->devices()[0]->desc.eeprom.content, saved);
 }
 
 TEST_F(LazyWorld, BadWorldEndsTheProcessWithStatusTwo) {
