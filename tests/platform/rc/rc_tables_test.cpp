@@ -8,6 +8,7 @@
 #include <string>
 
 #include "resource_table.h"
+#include "test_files.h"
 
 // Stands in for the window manager's registry. Plain zero-initialised data:
 // registration runs during static initialisation, before any constructor
@@ -36,17 +37,6 @@ const QvControlTemplate *Control(const QvDialogTemplate *d, int id) {
     if (d->controls[i].id == id) return &d->controls[i];
   }
   return nullptr;
-}
-
-std::string ReadFile(const std::string &path) {
-  std::string out;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
 }
 
 TEST(RcTables, RegisteredOnceBeforeMain) {

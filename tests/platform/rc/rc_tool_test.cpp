@@ -9,15 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class RcTool : public ::testing::Test {
  protected:

@@ -14,23 +14,13 @@
 #include "rc_compile.h"
 #include "rc_constants.h"
 #include "res_reader.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const char kScript[] = QV_TEST_DATA_DIR "/shapes.rc";
-
-std::string ReadFile(const fs::path &path) {
-  std::string out;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
 
 class RcWindres : public ::testing::Test {
  protected:
