@@ -26,8 +26,7 @@ LONG CPropertyDevice::ReadGpio(void *data) {
 }
 
 bool CPropertyDevice::ReadGpioOk(void *data) {
-  m_lastResult = ReadGpio(data);
-  return m_lastResult >= 0;
+  return StoreResult(ReadGpio(data));
 }
 
 // The mask is checked before the binding, so an unbound object still refuses a
@@ -38,8 +37,7 @@ LONG CPropertyDevice::WriteGpio(void *data) {
 }
 
 bool CPropertyDevice::WriteGpioOk(void *data) {
-  m_lastResult = WriteGpio(data);
-  return m_lastResult >= 0;
+  return StoreResult(WriteGpio(data));
 }
 
 LONG CPropertyDevice::SetGpioMask(ULONG mask) {
@@ -59,8 +57,7 @@ LONG CPropertyDevice::SelectI2cDevice(ULONG device) {
 }
 
 bool CPropertyDevice::SelectI2cDeviceOk(ULONG device) {
-  m_lastResult = SelectI2cDevice(device);
-  return m_lastResult >= 0;
+  return StoreResult(SelectI2cDevice(device));
 }
 
 LONG CPropertyDevice::GetI2cDeviceInfo(ULONG device, ULONG *format) {

@@ -31,8 +31,7 @@ LONG CPropertyDevice::GetPropertyRaw(ULONG id, void *data) {
 }
 
 bool CPropertyDevice::GetPropertyOk(ULONG id, void *data) {
-  m_lastResult = GetPropertyRaw(id, data);
-  return m_lastResult >= 0;
+  return StoreResult(GetPropertyRaw(id, data));
 }
 
 LONG CPropertyDevice::SetPropertyRaw(ULONG id, void *data) {
@@ -41,8 +40,7 @@ LONG CPropertyDevice::SetPropertyRaw(ULONG id, void *data) {
 }
 
 bool CPropertyDevice::SetPropertyOk(ULONG id, void *data) {
-  m_lastResult = SetPropertyRaw(id, data);
-  return m_lastResult >= 0;
+  return StoreResult(SetPropertyRaw(id, data));
 }
 
 LONG CPropertyDevice::ReadRegister(ULONG reg, ULONG count, void *data) {
@@ -51,8 +49,7 @@ LONG CPropertyDevice::ReadRegister(ULONG reg, ULONG count, void *data) {
 }
 
 bool CPropertyDevice::ReadRegisterOk(ULONG reg, ULONG count, void *data) {
-  m_lastResult = ReadRegister(reg, count, data);
-  return m_lastResult >= 0;
+  return StoreResult(ReadRegister(reg, count, data));
 }
 
 LONG CPropertyDevice::WriteRegister(ULONG reg, ULONG count, void *data) {
@@ -61,8 +58,7 @@ LONG CPropertyDevice::WriteRegister(ULONG reg, ULONG count, void *data) {
 }
 
 bool CPropertyDevice::WriteRegisterOk(ULONG reg, ULONG count, void *data) {
-  m_lastResult = WriteRegister(reg, count, data);
-  return m_lastResult >= 0;
+  return StoreResult(WriteRegister(reg, count, data));
 }
 
 LONG CPropertyDevice::ReadI2c(ULONG device, ULONG count, void *data) {
@@ -72,8 +68,7 @@ LONG CPropertyDevice::ReadI2c(ULONG device, ULONG count, void *data) {
 }
 
 bool CPropertyDevice::ReadI2cOk(ULONG device, ULONG count, void *data) {
-  m_lastResult = ReadI2c(device, count, data);
-  return m_lastResult >= 0;
+  return StoreResult(ReadI2c(device, count, data));
 }
 
 LONG CPropertyDevice::WriteI2c(ULONG device, ULONG count, void *data) {
@@ -83,8 +78,7 @@ LONG CPropertyDevice::WriteI2c(ULONG device, ULONG count, void *data) {
 }
 
 bool CPropertyDevice::WriteI2cOk(ULONG device, ULONG count, void *data) {
-  m_lastResult = WriteI2c(device, count, data);
-  return m_lastResult >= 0;
+  return StoreResult(WriteI2c(device, count, data));
 }
 
 LONG CPropertyDevice::ReadI2cSub8(ULONG device, ULONG subAddress, ULONG count, void *data) {
@@ -94,8 +88,7 @@ LONG CPropertyDevice::ReadI2cSub8(ULONG device, ULONG subAddress, ULONG count, v
 }
 
 bool CPropertyDevice::ReadI2cSub8Ok(ULONG device, ULONG subAddress, ULONG count, void *data) {
-  m_lastResult = ReadI2cSub8(device, subAddress, count, data);
-  return m_lastResult >= 0;
+  return StoreResult(ReadI2cSub8(device, subAddress, count, data));
 }
 
 LONG CPropertyDevice::WriteI2cSub8(ULONG device, ULONG subAddress, ULONG count, void *data) {
@@ -105,8 +98,7 @@ LONG CPropertyDevice::WriteI2cSub8(ULONG device, ULONG subAddress, ULONG count, 
 }
 
 bool CPropertyDevice::WriteI2cSub8Ok(ULONG device, ULONG subAddress, ULONG count, void *data) {
-  m_lastResult = WriteI2cSub8(device, subAddress, count, data);
-  return m_lastResult >= 0;
+  return StoreResult(WriteI2cSub8(device, subAddress, count, data));
 }
 
 LONG CPropertyDevice::ReadI2cSub16(ULONG device, ULONG subAddress, ULONG word16, void *data) {
@@ -116,8 +108,7 @@ LONG CPropertyDevice::ReadI2cSub16(ULONG device, ULONG subAddress, ULONG word16,
 }
 
 bool CPropertyDevice::ReadI2cSub16Ok(ULONG device, ULONG subAddress, ULONG word16, void *data) {
-  m_lastResult = ReadI2cSub16(device, subAddress, word16, data);
-  return m_lastResult >= 0;
+  return StoreResult(ReadI2cSub16(device, subAddress, word16, data));
 }
 
 LONG CPropertyDevice::WriteI2cSub16(ULONG device, ULONG subAddress, ULONG word16, void *data) {
@@ -127,6 +118,5 @@ LONG CPropertyDevice::WriteI2cSub16(ULONG device, ULONG subAddress, ULONG word16
 }
 
 bool CPropertyDevice::WriteI2cSub16Ok(ULONG device, ULONG subAddress, ULONG word16, void *data) {
-  m_lastResult = WriteI2cSub16(device, subAddress, word16, data);
-  return m_lastResult >= 0;
+  return StoreResult(WriteI2cSub16(device, subAddress, word16, data));
 }

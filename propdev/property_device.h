@@ -94,6 +94,12 @@ class CPropertyDevice {
   bool QueryStatusFlag();
 
  private:
+  // The Ok forms: keeps `result` as the last result; true when not negative.
+  bool StoreResult(LONG result) {
+    m_lastResult = result;
+    return result >= 0;
+  }
+
   ICustomProperty *m_pCustomProperty;
   ULONG m_gpioMask;
   LONG m_lastResult;
