@@ -101,12 +101,15 @@ const BoundEditList kOemTypeEdits = ListOf(kOemType);
 const BoundEditList kPictureEdits = ListOf(kPicture);
 const BoundEditList kGainEdits = ListOf(kGain);
 
+void ShowHex(HWND dialog, int id, uint32_t value) {
+  char text[16];
+  wsprintfA(text, "%x", static_cast<unsigned>(value));
+  SetDlgItemTextA(dialog, id, text);
+}
+
 void ShowBoundEdit(HWND dialog, const BoundEdit &edit, const ConfigImage &image) {
   const uint8_t *field = ImageBytes(image) + edit.offset;
-  const unsigned value = edit.width == 2 ? GetLe16(field) : field[0];
-  char text[16];
-  wsprintfA(text, "%x", value);
-  SetDlgItemTextA(dialog, edit.id, text);
+  ShowHex(dialog, edit.id, edit.width == 2 ? GetLe16(field) : field[0]);
 }
 
 bool ApplyEditText(HWND dialog, int id, int code) {

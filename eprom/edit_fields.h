@@ -30,6 +30,10 @@ extern const BoundEditList kOemTypeEdits;   // OEM slots 0..3
 extern const BoundEditList kPictureEdits;   // Driver Defaults
 extern const BoundEditList kGainEdits;      // the gain grid
 
+// Sets edit id to value in bare lowercase hexadecimal ("%x"); a negative size
+// shows as its 32-bit two's complement.
+void ShowHex(HWND dialog, int id, uint32_t value);
+
 // Shows the field of edit in the image with "%x".
 void ShowBoundEdit(HWND dialog, const BoundEdit &edit, const ConfigImage &image);
 

@@ -1,5 +1,6 @@
 #include "string_edits.h"
 
+#include "edit_fields.h"
 #include "programmer_ids.h"
 #include "programmer_state.h"
 
@@ -9,12 +10,6 @@ namespace {
 constexpr int kTextBytes = 260;
 // A UTF-16 unit never takes more than 3 bytes in UTF-8 (a pair takes 4).
 constexpr int kSlotTextBytes = 3 * static_cast<int>(kMaxSlotTextUnits) + 1;
-
-void ShowHex(HWND dialog, int id, int32_t value) {
-  char text[16];
-  wsprintfA(text, "%x", static_cast<unsigned>(value));
-  SetDlgItemTextA(dialog, id, text);
-}
 
 // Where to cut text so that it takes at most limit bytes without splitting a
 // UTF-8 sequence (a continuation byte never starts a character). Only a UTF-8
@@ -44,8 +39,8 @@ void PlaceString(HWND dialog, HWND edit, ConfigImage &image, StringKind kind) {
 
 void SetOemLength(HWND dialog, ConfigImage &image, int32_t total, int32_t oemLength) {
   SetOemLengthValues(image, g_imageSizes, total, oemLength);
-  ShowHex(dialog, IDC_USED, g_imageSizes.used);
-  ShowHex(dialog, IDC_AVAIL, g_imageSizes.available);
+  ShowHex(dialog, IDC_USED, static_cast<uint32_t>(g_imageSizes.used));
+  ShowHex(dialog, IDC_AVAIL, static_cast<uint32_t>(g_imageSizes.available));
 }
 
 void ShowOemLength(HWND dialog, const ConfigImage &image) {
