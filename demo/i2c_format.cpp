@@ -6,7 +6,7 @@
 #include "demo_checks.h"
 #include "demo_fields.h"
 #include "eprom/hex_text.h"
-#include "propdev/custom_property.h"
+#include "custom_property.h"
 #include "propdev/property_device.h"
 #include "resource.h"
 

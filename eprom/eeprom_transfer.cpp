@@ -1,7 +1,7 @@
 #include "eeprom_transfer.h"
 
 #include "appframe/app_frame.h"
-#include "propdev/custom_property.h"
+#include "custom_property.h"
 #include "propdev/property_device.h"
 #include "templates.h"
 #include "warnings.h"

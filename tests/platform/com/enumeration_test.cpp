@@ -13,8 +13,7 @@
 
 namespace {
 
-using qvsim::ICustomProperty;
-using qvsim::IID_ICustomProperty;
+
 
 const HRESULT kNoSuchValue = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 

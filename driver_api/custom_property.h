@@ -7,6 +7,10 @@
 // PROP_I2C_DATA, whose length is the byte count of the descriptor set just
 // before (PROP_REG_INDEX / PROP_I2C_ADDRESS). A negative HRESULT is a failure;
 // 0x80070001 means the board was unplugged.
+//
+// This is the one declaration of the interface, its id and its property ids:
+// the programs' device library and the simulated board both use it, so a call
+// through it is always a call on the type the object implements.
 #pragma once
 
 #include <windows.h>
