@@ -1,7 +1,7 @@
 #include "demo_checks.h"
 
-#include "appframe/app_frame.h"
-#include "propdev/property_device.h"
+#include "app_frame.h"
+#include "property_device.h"
 
 static const char kDemoCaption[] = "QV6200 Custom Property Demo";
 static const LONG kResultUnplugged = static_cast<LONG>(0x80070001);

@@ -1,6 +1,6 @@
 #include "demo_fields.h"
 
-#include "eprom/hex_text.h"
+#include "hex_text.h"
 
 void GetFieldText(HWND dialog, int id, char *text, int size) {
   text[0] = '\0';

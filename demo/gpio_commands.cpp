@@ -2,11 +2,11 @@
 // never refuses a value for it.
 #include "demo_commands.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "eprom/hex_text.h"
-#include "propdev/property_device.h"
+#include "hex_text.h"
+#include "property_device.h"
 #include "resource.h"
 #include "transfer_buffer.h"
 

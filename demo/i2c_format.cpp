@@ -2,12 +2,12 @@
 // selected I2C device's format.
 #include "demo_commands.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "eprom/hex_text.h"
+#include "hex_text.h"
 #include "custom_property.h"
-#include "propdev/property_device.h"
+#include "property_device.h"
 #include "resource.h"
 
 DemoI2cFormat g_demoI2cFormat;

@@ -1,11 +1,11 @@
 // Custom property read and write by typed id, and the driver's own pages.
 #include "demo_commands.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "eprom/hex_text.h"
-#include "propdev/property_device.h"
+#include "hex_text.h"
+#include "property_device.h"
 #include "resource.h"
 #include "transfer_buffer.h"
 
