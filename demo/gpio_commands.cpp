@@ -27,6 +27,7 @@ void OnGpioWrite(HWND dialog, WPARAM command) {
   char text[kFieldTextSize];
   GetFieldText(dialog, IDC_GPIO_WRITE_VALUE, text, sizeof(text));
   if (!RequireValue(dialog, text)) return;
+  if (!RequireHexNumber(dialog, text, kGpioValueNotNumber)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   if (!g_pDevice->WriteGpioOk(buffer.bytes)) {

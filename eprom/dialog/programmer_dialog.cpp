@@ -11,6 +11,8 @@
 #include "selection_combos.h"
 #include "string_edits.h"
 #include "templates.h"
+#include "validation.h"
+#include "write_checks.h"
 #include "warnings.h"
 
 namespace {
@@ -116,6 +118,12 @@ bool OnCommand(HWND dialog, int id, int code) {
       return true;
     }
     case IDC_WRITE_EPROM: {
+      // Validation speaks first, then what the dialog shows against the image.
+      if (const char *fault = FirstValidationFault(g_image)) {
+        ShowWarning(dialog, fault);
+        return true;
+      }
+      if (!DialogShowsImage(dialog, g_image)) return true;
       DevicePort port(g_pDevice);
       ShowReport(dialog, WriteEeprom(port, g_image, g_imageSizes.used));
       return true;
