@@ -7,19 +7,19 @@
 #include "property_device.h"
 
 void OpenDevice() {
-  CoInitialize(NULL);
+  CoInitialize(nullptr);
   g_pDevice = new (std::nothrow) CPropertyDevice;
-  if (g_pDevice == NULL) return;  // COM stays initialised until the process ends
-  if (g_pDevice->Open() != NULL) return;
+  if (g_pDevice == nullptr) return;  // COM stays initialised until the process ends
+  if (g_pDevice->Open() != nullptr) return;
   delete g_pDevice;
-  g_pDevice = NULL;
+  g_pDevice = nullptr;
   CoUninitialize();
 }
 
 void CloseDevice() {
-  if (g_pDevice == NULL) return;
+  if (g_pDevice == nullptr) return;
   g_pDevice->Close();  // before COM goes away
   delete g_pDevice;
-  g_pDevice = NULL;
+  g_pDevice = nullptr;
   CoUninitialize();
 }

@@ -2,7 +2,7 @@
 
 #include "frame_ids.h"
 
-HINSTANCE g_hAppInstance = NULL;
+HINSTANCE g_hAppInstance = nullptr;
 char g_szAppTitle[kFrameStringSize];
 char g_szAppClass[kFrameStringSize];
-CPropertyDevice *g_pDevice = NULL;
+CPropertyDevice *g_pDevice = nullptr;

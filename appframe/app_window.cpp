@@ -13,7 +13,7 @@ ATOM RegisterAppClass(HINSTANCE instance) {
   wc.cbWndExtra = 0;
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kFrameIcon));
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
   wc.lpszMenuName = MAKEINTRESOURCEA(kFrameMenu);
   wc.lpszClassName = g_szAppClass;
@@ -26,8 +26,8 @@ ATOM RegisterAppClass(HINSTANCE instance) {
 BOOL CreateAppWindow(HINSTANCE instance, int showCommand) {
   g_hAppInstance = instance;
   HWND window = CreateWindowExA(0, g_szAppClass, g_szAppTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                0, CW_USEDEFAULT, 0, NULL, NULL, instance, NULL);
-  if (window == NULL) return FALSE;
+                                0, CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) return FALSE;
   ShowWindow(window, showCommand);
   UpdateWindow(window);
   return TRUE;

@@ -10,7 +10,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RegisterAppClass(instance);
   if (!CreateAppWindow(instance, SW_HIDE)) return 0;
   OpenDevice();
-  DialogBoxParamA(instance, MAKEINTRESOURCEA(g_wMainDialogId), NULL, MainDialogProc, 0);
+  DialogBoxParamA(instance, MAKEINTRESOURCEA(g_wMainDialogId), nullptr, MainDialogProc, 0);
   CloseDevice();
   return 0;
 }

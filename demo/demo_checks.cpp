@@ -5,8 +5,12 @@
 #include "hex_text.h"
 #include "property_device.h"
 
-static const char kDemoCaption[] = "QV6200 Custom Property Demo";
-static const LONG kResultUnplugged = static_cast<LONG>(0x80070001);
+namespace {
+
+const char kDemoCaption[] = "QV6200 Custom Property Demo";
+const LONG kResultUnplugged = static_cast<LONG>(0x80070001);
+
+}  // namespace
 
 void ShowDemoWarning(HWND dialog, const char *text) {
   MessageBoxA(dialog, text, kDemoCaption, MB_OK | MB_ICONWARNING);

@@ -8,7 +8,9 @@
 #include "property_device.h"
 #include "resource.h"
 
-static void OnExit(HWND dialog, WPARAM) {
+namespace {
+
+void OnExit(HWND dialog, WPARAM) {
   EndDialog(dialog, IDOK);
 }
 
@@ -21,7 +23,7 @@ enum { kDemoCommandCount = 12 };
 
 // Exit carries IDOK, so Enter ends the dialog; IDCANCEL (Escape) has no entry
 // and does not.
-static const DemoCommand kDemoCommands[] = {
+const DemoCommand kDemoCommands[] = {
     {IDOK, OnExit},
     {IDC_PROP_READ, OnPropertyRead},
     {IDC_PROP_WRITE, OnPropertyWrite},
@@ -38,9 +40,9 @@ static const DemoCommand kDemoCommands[] = {
 static_assert(sizeof(kDemoCommands) / sizeof(kDemoCommands[0]) == kDemoCommandCount,
               "one handler per command id");
 
-static BOOL OnInitDialog(HWND dialog) {
+BOOL OnInitDialog(HWND dialog) {
   ResetI2cFormat();
-  if (g_pDevice == NULL) {
+  if (g_pDevice == nullptr) {
     ShowDemoWarning(dialog, "Device unplugged OR QV6200 interface not found");
     EndDialog(dialog, 0);
     return TRUE;
@@ -49,17 +51,19 @@ static BOOL OnInitDialog(HWND dialog) {
   return TRUE;                // focus to the first tab stop, the device address
 }
 
-static BOOL OnCommand(HWND dialog, WPARAM wParam) {
+BOOL OnCommand(HWND dialog, WPARAM wParam) {
   int id = LOWORD(wParam);
   for (size_t i = 0; i < kDemoCommandCount; ++i) {
     if (kDemoCommands[i].id != id) continue;
     // Only Exit can act without a device (the dialog then ends at its start).
-    if (g_pDevice == NULL && id != IDOK) return FALSE;
+    if (g_pDevice == nullptr && id != IDOK) return FALSE;
     kDemoCommands[i].handler(dialog, wParam);
     return TRUE;
   }
   return FALSE;
 }
+
+}  // namespace
 
 INT_PTR CALLBACK DemoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

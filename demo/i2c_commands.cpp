@@ -11,7 +11,9 @@
 #include "resource.h"
 #include "transfer_buffer.h"
 
-static const ULONG kTwoPartDevice = 0x88;
+namespace {
+
+const ULONG kTwoPartDevice = 0x88;
 
 // The fields every I2C transfer starts from.
 struct I2cTarget {
@@ -22,7 +24,7 @@ struct I2cTarget {
 
 // Reads device and register index; false (after the warning) when one is no
 // number, or the device needs an index and none is typed.
-static bool ReadI2cTarget(HWND dialog, I2cTarget *target) {
+bool ReadI2cTarget(HWND dialog, I2cTarget *target) {
   if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &target->device)) {
     return false;
   }
@@ -33,11 +35,13 @@ static bool ReadI2cTarget(HWND dialog, I2cTarget *target) {
   return true;
 }
 
-static const char *I2cValueFormat(DWORD width) {
+const char *I2cValueFormat(DWORD width) {
   if (width == 4) return "%08lx";
   if (width == 2) return "%04lx";
   return "%02lx";
 }
+
+}  // namespace
 
 void OnI2cRead(HWND dialog, WPARAM command) {
   I2cTarget target;

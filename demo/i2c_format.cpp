@@ -16,19 +16,21 @@ void ResetI2cFormat() {
   g_demoI2cFormat = DemoI2cFormat();
 }
 
+namespace {
+
 // A width field holds one character and its handler reads only that one back
 // as hex. So widths 0-9 show as their decimal digit, 10-15 as the hex digit
 // A-F (read back exactly), and anything larger as F: the field never shows a
 // width other than the one the dialog then uses.
-static const char kWidthDigits[] = "0123456789ABCDEF";
+const char kWidthDigits[] = "0123456789ABCDEF";
 static_assert(sizeof(kWidthDigits) == 16 + 1, "one digit per width up to 15");
 
-static void FormatWidth(DWORD width, char text[2]) {
+void FormatWidth(DWORD width, char text[2]) {
   text[0] = kWidthDigits[width < 16 ? width : 15];
   text[1] = '\0';
 }
 
-static void ApplyFormatTail(HWND dialog) {
+void ApplyFormatTail(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_REG_INDEX), g_demoI2cFormat.subAddressWidth != 0);
   EnableWindow(GetDlgItem(dialog, IDC_LEADING_BYTE), g_demoI2cFormat.writeWidth == 5);
   ClearField(dialog, IDC_REG_INDEX);
@@ -36,6 +38,8 @@ static void ApplyFormatTail(HWND dialog) {
   ClearField(dialog, IDC_LEADING_BYTE);
   ClearField(dialog, IDC_I2C_READ_VALUE);
 }
+
+}  // namespace
 
 void OnSelectDevice(HWND dialog, WPARAM) {
   ULONG device = 0;
@@ -57,11 +61,15 @@ void OnSelectDevice(HWND dialog, WPARAM) {
   ApplyFormatTail(dialog);
 }
 
-static DWORD ParseWidthField(HWND dialog, int id) {
+namespace {
+
+DWORD ParseWidthField(HWND dialog, int id) {
   char text[2];  // the first character only: "10" is width 1
   GetFieldText(dialog, id, text, sizeof(text));
   return ParseHexText(text);
 }
+
+}  // namespace
 
 void OnWidthField(HWND dialog, WPARAM) {
   g_demoI2cFormat.subAddressWidth = ParseWidthField(dialog, IDC_SUB_ADDRESS_WIDTH);

@@ -9,13 +9,17 @@
 #include "resource.h"
 #include "transfer_buffer.h"
 
+namespace {
+
 // Shows as many digits as the value needs, in steps of 1, 2, 4 and 8.
-static const char *PropertyValueFormat(DWORD value) {
+const char *PropertyValueFormat(DWORD value) {
   if (value > 0xFFFF) return "%08lx";
   if (value > 0xFF) return "%04lx";
   if (value > 1) return "%02lx";
   return "%01lx";
 }
+
+}  // namespace
 
 void OnPropertyRead(HWND dialog, WPARAM command) {
   ClearField(dialog, IDC_PROP_WRITE_VALUE);

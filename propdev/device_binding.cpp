@@ -4,7 +4,7 @@
 #include "device_names.h"
 #include "property_device.h"
 
-CPropertyDevice::CPropertyDevice() : m_pCustomProperty(NULL), m_gpioMask(0), m_lastResult(0) {}
+CPropertyDevice::CPropertyDevice() : m_pCustomProperty(nullptr), m_gpioMask(0), m_lastResult(0) {}
 
 CPropertyDevice::~CPropertyDevice() {}
 
@@ -18,14 +18,14 @@ ICustomProperty *CPropertyDevice::Open() {
 // saves and restores it around this call.
 ICustomProperty *CPropertyDevice::OpenByName(const char *name) {
   IBaseFilter *filter = FindCaptureFilterByName(name);
-  if (filter == NULL) filter = FindKnownCaptureFilter();
-  if (filter == NULL) return NULL;
+  if (filter == nullptr) filter = FindKnownCaptureFilter();
+  if (filter == nullptr) return nullptr;
   m_lastResult =
       filter->QueryInterface(IID_ICustomProperty, reinterpret_cast<void **>(&m_pCustomProperty));
   filter->Release();  // the bound interface holds its own reference
   if (FAILED(m_lastResult)) {
-    m_pCustomProperty = NULL;
-    return NULL;
+    m_pCustomProperty = nullptr;
+    return nullptr;
   }
   return m_pCustomProperty;
 }
@@ -33,9 +33,9 @@ ICustomProperty *CPropertyDevice::OpenByName(const char *name) {
 bool CPropertyDevice::IsPresentByName(const char *name) {
   ICustomProperty *bound = m_pCustomProperty;
   ICustomProperty *probe = OpenByName(name);
-  if (probe != NULL) probe->Release();
+  if (probe != nullptr) probe->Release();
   m_pCustomProperty = bound;
-  return probe != NULL;
+  return probe != nullptr;
 }
 
 bool CPropertyDevice::IsPresent() {
@@ -46,17 +46,17 @@ bool CPropertyDevice::IsPresent() {
 
 void CPropertyDevice::ShowPropertyPagesByName(HWND owner, const char *name) {
   IBaseFilter *filter = FindCaptureFilterByName(name);
-  if (filter == NULL) filter = FindKnownCaptureFilter();
-  if (filter == NULL) return;
+  if (filter == nullptr) filter = FindKnownCaptureFilter();
+  if (filter == nullptr) return;
 
-  ISpecifyPropertyPages *specify = NULL;
+  ISpecifyPropertyPages *specify = nullptr;
   m_lastResult =
       filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void **>(&specify));
-  if (FAILED(m_lastResult) || specify == NULL) {
+  if (FAILED(m_lastResult) || specify == nullptr) {
     filter->Release();
     return;
   }
-  CAUUID pages = {0, NULL};
+  CAUUID pages = {0, nullptr};
   m_lastResult = specify->GetPages(&pages);
   if (FAILED(m_lastResult)) {
     specify->Release();
@@ -65,7 +65,7 @@ void CPropertyDevice::ShowPropertyPagesByName(HWND owner, const char *name) {
   }
   IUnknown *object = filter;
   // Returns when the user closes the frame; what it returns changes nothing.
-  OleCreatePropertyFrame(owner, 0, 0, NULL, 1, &object, pages.cElems, pages.pElems, 0, 0, NULL);
+  OleCreatePropertyFrame(owner, 0, 0, nullptr, 1, &object, pages.cElems, pages.pElems, 0, 0, nullptr);
   CoTaskMemFree(pages.pElems);
   specify->Release();
   filter->Release();
@@ -78,9 +78,9 @@ void CPropertyDevice::ShowPropertyPages(HWND owner) {
 }
 
 void CPropertyDevice::Close() {
-  if (m_pCustomProperty == NULL) return;
+  if (m_pCustomProperty == nullptr) return;
   m_pCustomProperty->Release();
-  m_pCustomProperty = NULL;
+  m_pCustomProperty = nullptr;
 }
 
 LONG CPropertyDevice::GetLastResult() const {

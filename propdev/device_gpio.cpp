@@ -17,7 +17,7 @@ bool MaskBitsSet(BYTE value, ULONG mask) {
 }  // namespace
 
 LONG CPropertyDevice::ReadGpio(void *data) {
-  if (m_pCustomProperty == NULL) return ERROR_INVALID_HANDLE;
+  if (m_pCustomProperty == nullptr) return ERROR_INVALID_HANDLE;
   BYTE outputs = 0;
   LONG code = ReadRegister(kGpioOutputRegister, 1, &outputs);
   if (code < 0) return code;
@@ -42,7 +42,7 @@ bool CPropertyDevice::WriteGpioOk(void *data) {
 
 LONG CPropertyDevice::SetGpioMask(ULONG mask) {
   m_gpioMask = mask;
-  if (m_pCustomProperty == NULL) return ERROR_INVALID_HANDLE;
+  if (m_pCustomProperty == nullptr) return ERROR_INVALID_HANDLE;
   BYTE outputs = 0;
   LONG code = ReadRegister(kGpioOutputRegister, 1, &outputs);
   if (code < 0) return code;
@@ -52,7 +52,7 @@ LONG CPropertyDevice::SetGpioMask(ULONG mask) {
 
 // The device number goes to the driver as given: the bus address is not cut.
 LONG CPropertyDevice::SelectI2cDevice(ULONG device) {
-  if (m_pCustomProperty == NULL) return ERROR_INVALID_HANDLE;
+  if (m_pCustomProperty == nullptr) return ERROR_INVALID_HANDLE;
   return m_pCustomProperty->SetProperty(PROP_I2C_DEVICE, &device);
 }
 
@@ -63,7 +63,7 @@ bool CPropertyDevice::SelectI2cDeviceOk(ULONG device) {
 LONG CPropertyDevice::GetI2cDeviceInfo(ULONG device, ULONG *format) {
   *format = 0;
   m_lastResult = SelectI2cDevice(device);
-  if (m_pCustomProperty == NULL || m_lastResult < 0) return m_lastResult;
+  if (m_pCustomProperty == nullptr || m_lastResult < 0) return m_lastResult;
   ULONG ready = 0;
   m_lastResult = m_pCustomProperty->GetProperty(PROP_I2C_DEVICE_READY, &ready);
   if (m_lastResult < 0) return m_lastResult;
@@ -73,7 +73,7 @@ LONG CPropertyDevice::GetI2cDeviceInfo(ULONG device, ULONG *format) {
 }
 
 bool CPropertyDevice::TestAndClearEventFlag() {
-  if (m_pCustomProperty == NULL) {
+  if (m_pCustomProperty == nullptr) {
     m_lastResult = ERROR_INVALID_HANDLE;
     return false;
   }
@@ -86,7 +86,7 @@ bool CPropertyDevice::TestAndClearEventFlag() {
 }
 
 bool CPropertyDevice::QueryStatusFlag() {
-  if (m_pCustomProperty == NULL) {
+  if (m_pCustomProperty == nullptr) {
     m_lastResult = ERROR_INVALID_HANDLE;
     return false;
   }

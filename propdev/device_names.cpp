@@ -15,6 +15,6 @@ static_assert(sizeof(kKnownCaptureNames) / sizeof(kKnownCaptureNames[0]) == kKno
               "known name table size");
 
 void ResolveCaptureSourceName(char *name) {
-  if (!ReadCaptureSourceName(name, NULL))
+  if (!ReadCaptureSourceName(name, nullptr))
     memcpy(name, kDefaultCaptureName, sizeof kDefaultCaptureName);
 }

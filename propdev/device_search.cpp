@@ -17,17 +17,17 @@ bool IsHighSurrogate(WCHAR unit) {
 // that does: the prefix test only looks at its beginning, so such a device
 // still matches a short wanted name instead of overrunning the buffer.
 bool CopyFriendlyName(const WCHAR *wide, char *out) {
-  int need = WideCharToMultiByte(CP_ACP, 0, wide, -1, NULL, 0, NULL, NULL);
+  int need = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
   if (need <= 0) return false;
   if (need <= kNameBufferSize)
-    return WideCharToMultiByte(CP_ACP, 0, wide, -1, out, kNameBufferSize, NULL, NULL) > 0;
+    return WideCharToMultiByte(CP_ACP, 0, wide, -1, out, kNameBufferSize, nullptr, nullptr) > 0;
   int units = 0;
   while (units < kNameBufferSize - 1 && wide[units] != 0) ++units;
   for (; units > 0; --units) {
     if (IsHighSurrogate(wide[units - 1])) continue;  // never split a surrogate pair
-    int bytes = WideCharToMultiByte(CP_ACP, 0, wide, units, NULL, 0, NULL, NULL);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide, units, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0 || bytes >= kNameBufferSize) continue;
-    if (WideCharToMultiByte(CP_ACP, 0, wide, units, out, bytes, NULL, NULL) != bytes) return false;
+    if (WideCharToMultiByte(CP_ACP, 0, wide, units, out, bytes, nullptr, nullptr) != bytes) return false;
     out[bytes] = '\0';
     return true;
   }
@@ -37,41 +37,41 @@ bool CopyFriendlyName(const WCHAR *wide, char *out) {
 }  // namespace
 
 IBaseFilter *CPropertyDevice::FindCaptureFilterByName(const char *name) {
-  ICreateDevEnum *devEnum = NULL;
-  m_lastResult = CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER,
+  ICreateDevEnum *devEnum = nullptr;
+  m_lastResult = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_ICreateDevEnum, reinterpret_cast<void **>(&devEnum));
-  if (FAILED(m_lastResult) || devEnum == NULL) return NULL;
+  if (FAILED(m_lastResult) || devEnum == nullptr) return nullptr;
 
-  IEnumMoniker *monikers = NULL;
+  IEnumMoniker *monikers = nullptr;
   m_lastResult = devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
   devEnum->Release();
   // S_FALSE with no enumerator: the category is empty.
-  if (FAILED(m_lastResult) || monikers == NULL) return NULL;
+  if (FAILED(m_lastResult) || monikers == nullptr) return nullptr;
 
   const size_t nameLength = strlen(name);
-  IBaseFilter *filter = NULL;
-  IMoniker *moniker = NULL;
+  IBaseFilter *filter = nullptr;
+  IMoniker *moniker = nullptr;
   monikers->Reset();
-  while (monikers->Next(1, &moniker, NULL) == S_OK) {
-    IPropertyBag *bag = NULL;
+  while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+    IPropertyBag *bag = nullptr;
     m_lastResult =
-        moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, reinterpret_cast<void **>(&bag));
-    if (SUCCEEDED(m_lastResult) && bag != NULL) {
+        moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void **>(&bag));
+    if (SUCCEEDED(m_lastResult) && bag != nullptr) {
       char friendlyName[kNameBufferSize];
       bool named = false;
       VARIANT value = {};
       value.vt = VT_BSTR;
-      m_lastResult = bag->Read(L"FriendlyName", &value, NULL);
-      if (m_lastResult == S_OK && value.vt == VT_BSTR && value.bstrVal != NULL) {
+      m_lastResult = bag->Read(L"FriendlyName", &value, nullptr);
+      if (m_lastResult == S_OK && value.vt == VT_BSTR && value.bstrVal != nullptr) {
         named = CopyFriendlyName(value.bstrVal, friendlyName);
         SysFreeString(value.bstrVal);
       }
       bag->Release();
       if (named && strncmp(friendlyName, name, nameLength) == 0) {
         m_lastResult =
-            moniker->BindToObject(NULL, NULL, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
-        if (FAILED(m_lastResult)) filter = NULL;  // a failed bind hands out nothing
-        if (filter != NULL) {
+            moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
+        if (FAILED(m_lastResult)) filter = nullptr;  // a failed bind hands out nothing
+        if (filter != nullptr) {
           moniker->Release();
           break;
         }
@@ -86,14 +86,14 @@ IBaseFilter *CPropertyDevice::FindCaptureFilterByName(const char *name) {
 IBaseFilter *CPropertyDevice::FindKnownCaptureFilter() {
   for (const char *known : kKnownCaptureNames) {
     IBaseFilter *filter = FindCaptureFilterByName(known);
-    if (filter != NULL) return filter;
+    if (filter != nullptr) return filter;
   }
-  return NULL;
+  return nullptr;
 }
 
 IBaseFilter *CPropertyDevice::FindCaptureFilter() {
   char name[kNameBufferSize];
   ResolveCaptureSourceName(name);
   IBaseFilter *filter = FindCaptureFilterByName(name);
-  return filter != NULL ? filter : FindKnownCaptureFilter();
+  return filter != nullptr ? filter : FindKnownCaptureFilter();
 }

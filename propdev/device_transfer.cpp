@@ -11,7 +11,7 @@ enum Direction { kRead, kWrite };
 // descriptor is reset to 0 so that the driver drops the half-done transfer.
 LONG Transfer(ICustomProperty *bound, LONG &lastResult, ULONG descriptorId, DWORD descriptor,
               ULONG dataId, Direction direction, void *data) {
-  if (bound == NULL) return ERROR_INVALID_HANDLE;
+  if (bound == nullptr) return ERROR_INVALID_HANDLE;
   lastResult = bound->SetProperty(descriptorId, &descriptor);
   if (SUCCEEDED(lastResult))
     lastResult =
@@ -26,7 +26,7 @@ LONG Transfer(ICustomProperty *bound, LONG &lastResult, ULONG descriptorId, DWOR
 }  // namespace
 
 LONG CPropertyDevice::GetPropertyRaw(ULONG id, void *data) {
-  if (m_pCustomProperty == NULL) return ERROR_INVALID_HANDLE;
+  if (m_pCustomProperty == nullptr) return ERROR_INVALID_HANDLE;
   return m_pCustomProperty->GetProperty(id, data);
 }
 
@@ -35,7 +35,7 @@ bool CPropertyDevice::GetPropertyOk(ULONG id, void *data) {
 }
 
 LONG CPropertyDevice::SetPropertyRaw(ULONG id, void *data) {
-  if (m_pCustomProperty == NULL) return ERROR_INVALID_HANDLE;
+  if (m_pCustomProperty == nullptr) return ERROR_INVALID_HANDLE;
   return m_pCustomProperty->SetProperty(id, data);
 }
 

@@ -10,11 +10,11 @@ namespace {
 const DWORD kValueBufferSize = 256;
 
 bool ReadDriverName(const char *keyName, const char *valueName, char *ansiOut, WCHAR *wideOut) {
-  HKEY key = NULL;
+  HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   BYTE value[kValueBufferSize];
   DWORD size = sizeof value;
-  LONG status = RegQueryValueExA(key, valueName, NULL, NULL, value, &size);
+  LONG status = RegQueryValueExA(key, valueName, nullptr, nullptr, value, &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || size > sizeof value) return false;
 
@@ -25,8 +25,8 @@ bool ReadDriverName(const char *keyName, const char *valueName, char *ansiOut, W
   memcpy(text, value, size);
   text[size] = '\0';
 
-  if (ansiOut != NULL) memcpy(ansiOut, text, strlen(text) + 1);
-  if (wideOut != NULL) {
+  if (ansiOut != nullptr) memcpy(ansiOut, text, strlen(text) + 1);
+  if (wideOut != nullptr) {
     // 256 bytes never make more than 256 UTF-16 units; an unconvertible text
     // still leaves an empty, terminated result.
     if (MultiByteToWideChar(CP_ACP, 0, text, -1, wideOut, kNameBufferSize) <= 0) wideOut[0] = 0;

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# build.sh [DIR [cmake options...]]: configures (once) and builds one tree.
+# build.sh [PRESET]: configures (once) and builds one preset of
+# CMakePresets.json: default (build/), asan (build-asan/) or windows
+# (build-win/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build}
-shift || true
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+preset=${1:-default}
+dir=$(sed -n "/\"name\": \"$preset\"/,/binaryDir/s|.*\"binaryDir\": \"\${sourceDir}/\([^\"]*\)\".*|\1|p" CMakePresets.json | head -n 1)
+if [ -z "$dir" ]; then
+  echo "build.sh: no configure preset \"$preset\" in CMakePresets.json" >&2
+  exit 2
 fi
-cmake --build "$dir" -j 2
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake --preset "$preset" >/dev/null
+fi
+cmake --build --preset "$preset"

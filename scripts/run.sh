@@ -5,11 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
-if [ ! -x build/eprom/qvBurn ]; then
-  echo "built; qvBurn is not part of this tree yet"
-  exit 0
-fi
+scripts/build.sh default
 if [ -n "${DISPLAY:-}" ]; then
   exec build/eprom/qvBurn
 fi

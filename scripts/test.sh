@@ -8,10 +8,8 @@ scripts/install-deps.sh
 
 scripts/build-windows.sh
 
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j 2
+scripts/build.sh default
+ctest --preset default
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/build.sh build-asan -DQV_SANITIZE=ON
-ctest --test-dir build-asan --output-on-failure -j 2
+scripts/build.sh asan
+ctest --preset asan

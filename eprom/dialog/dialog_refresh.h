@@ -1,7 +1,6 @@
 // Writing the programmer dialog's controls from the image, and the enabled
 // state of the device sections.
-#ifndef QV_EPROM_DIALOG_REFRESH_H
-#define QV_EPROM_DIALOG_REFRESH_H
+#pragma once
 
 #include <windows.h>
 
@@ -31,5 +30,3 @@ void EnableSection(HWND dialog, unsigned section, int on);
 // Brightness, Contrast, Hue, Saturation and Sharpness are on exactly when one
 // of Sensor (0x01) and Video Decoder (0x02) is fitted, not both.
 void EnableDriverDefaults(HWND dialog, uint8_t boardDevices);
-
-#endif  // QV_EPROM_DIALOG_REFRESH_H

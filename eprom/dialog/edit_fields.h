@@ -1,8 +1,7 @@
 // The hexadecimal edits bound to image fields, and the handler that stores a
 // typed value: the table says which edit writes which bytes, so the handler
 // and the refresh share one description of the bindings.
-#ifndef QV_EPROM_EDIT_FIELDS_H
-#define QV_EPROM_EDIT_FIELDS_H
+#pragma once
 
 #include <windows.h>
 
@@ -44,5 +43,3 @@ void ShowBoundEdit(HWND dialog, const BoundEdit &edit, const ConfigImage &image)
 // warned about and raised by 1 before SetOemLength runs with 256; the edit's
 // own text stays. Returns true when it handled the command.
 bool ApplyEditText(HWND dialog, int id, int code);
-
-#endif  // QV_EPROM_EDIT_FIELDS_H

@@ -1,7 +1,6 @@
 // Control ids of the programmer dialog (resource 129). Read by the resource
 // compiler through resource.h and by the dialog code; plain #defines only.
-#ifndef QV_EPROM_PROGRAMMER_IDS_H
-#define QV_EPROM_PROGRAMMER_IDS_H
+#pragma once
 
 #define IDD_PROGRAMMER 129
 
@@ -143,5 +142,3 @@
 #define IDC_READ_EPROM 3
 #define IDC_WRITE_EPROM 1126
 #define IDC_EXIT 1127
-
-#endif  // QV_EPROM_PROGRAMMER_IDS_H

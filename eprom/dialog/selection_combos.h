@@ -6,8 +6,7 @@
 // Each box is filled once per run: a program-wide fill count per box is set to
 // the row count on the first fill and never reset. Selecting an entry from the
 // program sends no notification, so showing a code never stores one.
-#ifndef QV_EPROM_SELECTION_COMBOS_H
-#define QV_EPROM_SELECTION_COMBOS_H
+#pragma once
 
 #include <windows.h>
 
@@ -36,5 +35,3 @@ uint8_t RowToSelection(HWND combo, uint8_t row, const SelectionTable &table);
 // The first row with code; when none has it warns "Invalid Table Index"
 // (owned by combo) and gives row 0. The image keeps its code.
 uint8_t CodeToRow(HWND combo, uint8_t code, const SelectionTable &table);
-
-#endif  // QV_EPROM_SELECTION_COMBOS_H

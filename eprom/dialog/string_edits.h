@@ -2,8 +2,7 @@
 // the edit notifications: setting edit 1220's text runs its update handler,
 // which runs SetOemLength, and setting a string edit's text runs PlaceString
 // for its kind. All work on the program-wide ImageSizes.
-#ifndef QV_EPROM_STRING_EDITS_H
-#define QV_EPROM_STRING_EDITS_H
+#pragma once
 
 #include <windows.h>
 
@@ -39,5 +38,3 @@ void ShowStringSlot(HWND edit, const ConfigImage &image, int slot);
 // or dropped because it did not fit, or holds what the code page cannot
 // carry through UTF-16.
 bool EditShowsSlot(HWND edit, const ConfigImage &image, int slot);
-
-#endif  // QV_EPROM_STRING_EDITS_H

@@ -11,8 +11,7 @@
 // (descriptors laid out by string_area.h).
 //
 // No function here reads or writes outside the 256 bytes.
-#ifndef QV_EPROM_CONFIG_IMAGE_H
-#define QV_EPROM_CONFIG_IMAGE_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -195,5 +194,3 @@ inline void SetSlot(ConfigImage &img, int slot, uint8_t offset, uint8_t length) 
   ImageBytes(img)[10 + 2 * slot] = offset;
   ImageBytes(img)[11 + 2 * slot] = length;
 }
-
-#endif  // QV_EPROM_CONFIG_IMAGE_H

@@ -2,8 +2,7 @@
 // the code-to-row search. The names are the makers' product names, shown as
 // they are; no name in a table is the beginning of another name in it, so a
 // prefix search for a row's name finds that row's entry.
-#ifndef QV_EPROM_SELECTION_TABLES_H
-#define QV_EPROM_SELECTION_TABLES_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +38,3 @@ uint8_t FindRowByCode(const SelectionTable &table, uint8_t code, bool *found);
 // 4-5 the row's bits; every other usbFlags bit stays. A row past the table
 // stores row 0, as a selection that matches no row does.
 void StoreUsbAudioRow(ConfigImage &img, size_t row);
-
-#endif  // QV_EPROM_SELECTION_TABLES_H

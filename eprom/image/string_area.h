@@ -14,8 +14,7 @@
 // to an access outside the image. Bytes outside the payload area other than
 // the slot fields, stringMap (bits 0..5) and, for SetOemLengthValues,
 // oemDataLength are never written.
-#ifndef QV_EPROM_STRING_AREA_H
-#define QV_EPROM_STRING_AREA_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -102,5 +101,3 @@ size_t PlaceStringText(ConfigImage &img, ImageSizes &sizes, StringKind kind, con
 // length byte does not bound the read. A slot number outside 1..3 or a slot
 // with offset 0 gives 0 units. Returns the number of units written.
 size_t ReadSlotText(const ConfigImage &img, int slot, uint16_t *out, size_t cap);
-
-#endif  // QV_EPROM_STRING_AREA_H

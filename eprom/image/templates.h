@@ -2,8 +2,7 @@
 // section of the board is switched on or off. Neither talks to the device,
 // validates or touches the size bookkeeping (string_area.h): callers recompute
 // the sizes afterwards.
-#ifndef QV_EPROM_TEMPLATES_H
-#define QV_EPROM_TEMPLATES_H
+#pragma once
 
 #include <cstdint>
 
@@ -42,5 +41,3 @@ void BuildTemplate(ConfigImage &img, int kind, int chip, int variant);
 // section number above 4 (and the audio decoder, which has no preset) changes
 // nothing.
 void ApplySectionPreset(ConfigImage &img, unsigned section);
-
-#endif  // QV_EPROM_TEMPLATES_H

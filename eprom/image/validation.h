@@ -1,6 +1,5 @@
 // The fixed checks an image must pass before it is trusted or written.
-#ifndef QV_EPROM_VALIDATION_H
-#define QV_EPROM_VALIDATION_H
+#pragma once
 
 #include "config_image.h"
 
@@ -10,5 +9,3 @@
 // (IDs, flags, audio codes, brightness, video standard, gains, string
 // contents and the string map) are not looked at.
 const char *FirstValidationFault(const ConfigImage &img);
-
-#endif  // QV_EPROM_VALIDATION_H

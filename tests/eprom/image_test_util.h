@@ -1,7 +1,6 @@
 // Helpers shared by the image tests: building images byte by byte, and an
 // independent check of what a well-formed image is.
-#ifndef QV_TESTS_EPROM_IMAGE_TEST_UTIL_H
-#define QV_TESTS_EPROM_IMAGE_TEST_UTIL_H
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -85,5 +84,3 @@ inline bool IsWellFormed(const ConfigImage &img, std::string *why = nullptr) {
   }
   return true;
 }
-
-#endif  // QV_TESTS_EPROM_IMAGE_TEST_UTIL_H
