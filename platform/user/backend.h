@@ -80,12 +80,14 @@ struct QvBackend {
   bool (*wait)(void);
 };
 
-// The FLTK backend, when compiled in (platform/user/fltk).
-const QvBackend *QvFltkBackend(void);
+// Names the backend for a real screen: the process entry of a program
+// (qv_winmain) names the FLTK one. The core itself knows no screen backend,
+// so that it links none.
+void QvSetScreenBackend(const QvBackend *(*screen)(void));
 
 // Returns the backend in use, choosing it on first call: QV_UI_SCRIPT set or
 // QV_UI=headless selects the headless backend (with the script driver when
-// QV_UI_SCRIPT is set), anything else the FLTK backend. Returns NULL after
+// QV_UI_SCRIPT is set), anything else the screen backend. Returns NULL after
 // saying why on stderr when the chosen backend is missing or cannot open.
 const QvBackend *QvGetBackend(void);
 

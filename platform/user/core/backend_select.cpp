@@ -12,6 +12,8 @@
 
 namespace {
 
+const QvBackend *(*g_screenBackend)(void) = nullptr;
+
 const QvBackend *ChooseFromEnvironment(std::string *why) {
   const char *script = getenv("QV_UI_SCRIPT");
   const char *ui = getenv("QV_UI");
@@ -23,15 +25,16 @@ const QvBackend *ChooseFromEnvironment(std::string *why) {
     QvHeadlessConfigure(QvHeadlessIo{});  // no input at all
     return QvHeadlessBackend();
   }
-#ifdef QV_USER_HAVE_FLTK
-  return QvFltkBackend();
-#else
-  *why = "this build has no FLTK backend; set QV_UI=headless or QV_UI_SCRIPT=file";
+  if (g_screenBackend != nullptr) return g_screenBackend();
+  *why = "this program has no screen backend; set QV_UI=headless or QV_UI_SCRIPT=file";
   return nullptr;
-#endif
 }
 
 }  // namespace
+
+void QvSetScreenBackend(const QvBackend *(*screen)(void)) {
+  g_screenBackend = screen;
+}
 
 const QvBackend *QvGetBackend(void) {
   qvu::UserState &s = qvu::State();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "backend.h"
+#include "fltk_backend.h"
 #include "create.h"
 #include "event_wait.h"
 #include "input_bridge.h"

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "backend.h"
+#include "fltk_backend.h"
+
 int main(int argc, char **argv) {
+  QvSetScreenBackend(QvFltkBackend);
   std::string line;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "fltk_backend.h"
 #include "marks.h"
 #include "native.h"
 #include "statics.h"

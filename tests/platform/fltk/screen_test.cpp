@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "fltk_backend.h"
 #include "conformance/fake_events.h"
 #include "layout.h"
 #include "native.h"
