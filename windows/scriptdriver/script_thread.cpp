@@ -115,6 +115,7 @@ DWORD WINAPI ScriptThread(LPVOID) {
   }
   int lineNumber = 0;
   bool exhausted = false;
+  std::pair<HWND, DWORD> hiddenSince(nullptr, 0);
   for (;;) {
     ModalWindow top;
     WaitIdle(DriverTopModal(&top) ? top.hwnd : nullptr);
@@ -137,6 +138,16 @@ DWORD WINAPI ScriptThread(LPVOID) {
       continue;
     }
     if (!top.hwnd) {
+      Sleep(1);
+      continue;
+    }
+    // A dialog without WS_VISIBLE is shown when its loop first finds the
+    // queue empty, which our own markers can put off: the user acts once
+    // it is on the screen (or after a while, on one kept hidden).
+    if (!IsWindowVisible(top.hwnd) && hiddenSince.first != top.hwnd) {
+      hiddenSince = {top.hwnd, GetTickCount()};
+    }
+    if (!IsWindowVisible(top.hwnd) && GetTickCount() - hiddenSince.second < 2000) {
       Sleep(1);
       continue;
     }
