@@ -90,5 +90,8 @@ if [ -z "$server" ] || ! kill -0 "$server" 2>/dev/null; then
 fi
 
 status=0
-wine "$runner" "$program" "$@" 7>&- || status=$?
+# The loader itself: the wine wrapper only finds it.
+loader=/usr/lib/wine/wine64
+[ -x "$loader" ] || loader=wine
+"$loader" "$runner" "$program" "$@" 7>&- || status=$?
 exit "$status"
