@@ -193,6 +193,9 @@ int main(int argc, char **argv) {
     WriteBytes(work / "eeprom.bin", std::string(bytes.begin(), bytes.end()));
   }
   std::vector<std::string> command = launcher;
+  // The run happens in the work folder: a launcher named by path is found first.
+  if (!command.empty() && command[0].find('/') != std::string::npos)
+    command[0] = fs::absolute(command[0]).string();
   command.push_back(fs::absolute(program).string());
   const int status = Run(command, work);
   const std::vector<std::string> differences = Compare(c, work, images, status, wholeTrace);
