@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Compiles and links the program code for Windows with mingw-w64 against the
-# real Windows headers, so that it cannot drift from real Win32.
+# real Windows headers, so that it cannot drift from real Win32; with it the
+# simulated board DLL and the script driver (build-win/windows/) that
+# scripts/wine-run.sh runs them with. Beside each program goes PROGRAM.names,
+# its control names from resource.h (and what that includes), so that Wine
+# runs take `click IDC_WRITE_EPROM` as the Linux script driver does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build-win/build.ninja ]; then
@@ -8,6 +12,24 @@ if [ ! -f build-win/build.ninja ]; then
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 fi
 cmake --build build-win -j 2
+
+# "NAME NUMBER" for every `#define NAME number` of a header and its quoted
+# includes (numbers in decimal; defines of anything else are left out).
+names_of() {
+  local header=$1 line name value
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]+\"([^\"]+)\" ]]; then
+      names_of "$(dirname "$header")/${BASH_REMATCH[1]}"
+    elif [[ $line =~ ^[[:space:]]*#[[:space:]]*define[[:space:]]+([A-Za-z_][A-Za-z0-9_]*)[[:space:]]+(-?(0[xX][0-9a-fA-F]+|[0-9]+))[[:space:]]*(//.*)?$ ]]; then
+      name=${BASH_REMATCH[1]}
+      value=${BASH_REMATCH[2]}
+      echo "$name $((value))"
+    fi
+  done <"$header"
+}
+names_of eprom/resource.h >build-win/eprom/qvBurn.names
+names_of demo/resource.h >build-win/demo/qvProbe.names
+
 # The executables sit in their folders' build directories.
-echo "windows build: $(cd build-win && find . -name CMakeFiles -prune -o -name '*.exe' -printf '%P\n' |
+echo "windows build: $(cd build-win && find . \( -name CMakeFiles -o -name 'wine-*' -o -name scriptdriver \) -prune -o -name '*.exe' -printf '%P\n' |
   sort | tr '\n' ' ')"

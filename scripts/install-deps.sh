@@ -10,6 +10,7 @@ packages=(
   libtomlplusplus-dev
   xvfb xauth xdotool x11-apps imagemagick
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  wine wine64
 )
 
 missing=()

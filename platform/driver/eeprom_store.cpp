@@ -1,10 +1,10 @@
 #include "eeprom_store.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "host.h"
 
 namespace qvsim {
 namespace {
@@ -14,25 +14,22 @@ std::string Reason(const char *what, const std::string &path, int err) {
 }
 
 std::string Folder(const std::string &path) {
-  size_t slash = path.rfind('/');
+  size_t slash = HostLastSeparator(path);
   if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == 0) return path.substr(0, 1);
   return path.substr(0, slash);
 }
 
 // mkdir -p of the file's folder.
 bool MakeFolders(const std::string &folder, std::string *why) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    *why = Reason("cannot create folder", folder, ENOTDIR);
-    return false;
+  if (HostIsFolder(folder)) return true;
+  std::string parent = Folder(folder);
+  if (parent != folder && parent != ".") {
+    if (!MakeFolders(parent, why)) return false;
   }
-  if (folder != "/" && folder != ".") {
-    if (!MakeFolders(Folder(folder), why)) return false;
-  }
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    *why = Reason("cannot create folder", folder, errno);
+  if (HostMakeFolder(folder) != 0) {
+    if (errno == EEXIST && HostIsFolder(folder)) return true;  // made meanwhile
+    *why = Reason("cannot create folder", folder, errno == EEXIST ? ENOTDIR : errno);
     return false;
   }
   return true;
@@ -56,7 +53,7 @@ bool WriteAll(int fd, const uint8_t *data, size_t size) {
 
 bool LoadEepromFile(const std::string &path, unsigned size, std::vector<uint8_t> *content,
                     std::string *why) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = HostOpen(path, FileMode::Read);
   if (fd < 0) {
     if (errno == ENOENT) {
       content->assign(size, 0xFF);
@@ -82,8 +79,16 @@ bool LoadEepromFile(const std::string &path, unsigned size, std::vector<uint8_t>
   }
   close(fd);
   if (got != size) {
-    struct stat st;
-    long long actual = stat(path.c_str(), &st) == 0 ? (long long)st.st_size : (long long)got;
+    // Count the rest to name the file's real size.
+    long long actual = (long long)got;
+    int again = HostOpen(path, FileMode::Read);
+    if (again >= 0) {
+      actual = 0;
+      char chunk[4096];
+      ssize_t n;
+      while ((n = read(again, chunk, sizeof chunk)) > 0) actual += n;
+      close(again);
+    }
     *why = path + " holds " + std::to_string(actual) + " bytes, must hold " + std::to_string(size);
     return false;
   }
@@ -96,31 +101,27 @@ bool SaveEepromFile(const std::string &path, const std::vector<uint8_t> &content
                     std::string *why) {
   std::string folder = Folder(path);
   if (!MakeFolders(folder, why)) return false;
-  std::string temp = path + ".tmp." + std::to_string((long)getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string temp = path + ".tmp." + std::to_string(HostProcessId());
+  int fd = HostOpen(temp, FileMode::Replace);
   if (fd < 0) {
     *why = Reason("cannot write", temp, errno);
     return false;
   }
-  if (!WriteAll(fd, content.data(), content.size()) || fsync(fd) != 0) {
+  if (!WriteAll(fd, content.data(), content.size()) || !HostSync(fd)) {
     int err = errno;
     close(fd);
     unlink(temp.c_str());
     *why = Reason("cannot write", temp, err);
     return false;
   }
-  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+  if (close(fd) != 0 || !HostReplace(temp, path)) {
     int err = errno;
     unlink(temp.c_str());
     *why = Reason("cannot replace", path, err);
     return false;
   }
   // The rename itself is durable only once the folder is synced.
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  HostSyncFolder(folder);
   return true;
 }
 

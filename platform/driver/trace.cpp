@@ -1,10 +1,11 @@
 #include "trace.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
+
+#include "host.h"
 
 namespace qvsim {
 
@@ -33,7 +34,7 @@ Trace::~Trace() {
 }
 
 bool Trace::Open(const std::string &path, std::string *why) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  int fd = HostOpen(path, FileMode::Append);
   if (fd < 0) {
     *why = "cannot open " + path + ": " + strerror(errno);
     return false;

@@ -15,7 +15,6 @@
 //                     sub_address (default any), after (default 0), times (default 1),
 //                     result (default E_FAIL)
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <toml++/toml.h>
 
 #include "eeprom_store.h"
+#include "host.h"
 #include "world.h"
 
 namespace qvsim {
@@ -99,7 +99,7 @@ class Reader {
     std::string p;
     if (!String(node, key, &p)) return false;
     if (p.empty()) return Fail(node.source(), key, "must not be empty");
-    *out = p[0] == '/' ? p : baseDir_ + "/" + p;
+    *out = HostIsAbsolute(p) ? p : baseDir_ + "/" + p;
     return true;
   }
 
@@ -121,7 +121,7 @@ class Reader {
     if (!OnlyKnown(root, "", kKeys)) return false;
     if (const toml::node *n = root.get("trace")) {
       if (!Path(*n, "trace", &world->tracePath)) return false;
-      int fd = open(world->tracePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      int fd = HostOpen(world->tracePath, FileMode::Append);
       if (fd < 0)
         return Fail(n->source(), "trace",
                     "cannot open " + world->tracePath + ": " + strerror(errno));
@@ -360,7 +360,7 @@ bool ParseWorld(const std::string &text, const std::string &source, const std::s
 
 bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error) {
   std::string text;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = HostOpen(path, FileMode::Read);
   int err = fd < 0 ? errno : 0;
   while (fd >= 0) {
     char chunk[4096];
@@ -376,12 +376,9 @@ bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error
     return false;
   }
   std::string dir = ".";
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
-  if (dir[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) dir = std::string(cwd) + "/" + dir;
-  }
+  size_t slash = HostLastSeparator(path);
+  if (slash != std::string::npos) dir = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+  if (!HostIsAbsolute(dir)) dir = HostCurrentFolder() + "/" + dir;
   return ParseWorld(text, path, dir, world, error);
 }
 

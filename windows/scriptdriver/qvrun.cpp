@@ -1,0 +1,110 @@
+// qvrun PROGRAM.exe [ARGS...]: runs a program with the simulated board and,
+// when QV_UI_SCRIPT (or QV_UI=headless) says so, the script driver. First the
+// world of QV_SIM goes into the registry (qvsimboard.dll beside this file);
+// a world that cannot be read ends the run as the program would, with its
+// message and status 2. Then the program starts suspended, the driver DLL
+// is loaded into it before its first instruction, and the program runs with
+// this process's standard handles. The exit status is the program's.
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string HereFile(const char *file) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string dir(path, n < sizeof path ? n : 0);
+  dir.resize(dir.find_last_of("\\/") + 1);
+  return dir + file;
+}
+
+// One argument quoted so that the C runtime's parser gives it back unchanged.
+std::string Quote(const std::string &arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(slashes * 2, '\\');
+  return out + "\"";
+}
+
+int Fail(const std::string &why) {
+  fprintf(stderr, "qvrun: %s (error %lu)\n", why.c_str(), GetLastError());
+  return 125;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: qvrun PROGRAM.exe [ARGS...]\n");
+    return 125;
+  }
+  _setmode(_fileno(stdout), _O_BINARY);
+
+  HMODULE board = LoadLibraryA(HereFile("qvsimboard.dll").c_str());
+  if (!board) return Fail("cannot load qvsimboard.dll");
+  auto registerWorld = reinterpret_cast<HRESULT(WINAPI *)(char *, DWORD)>(
+      reinterpret_cast<void *>(GetProcAddress(board, "QvSimRegisterWorld")));
+  if (!registerWorld) return Fail("qvsimboard.dll has no QvSimRegisterWorld");
+  char why[1024] = "";
+  if (FAILED(registerWorld(why, sizeof why))) {
+    fprintf(stderr, "%s\n", why);
+    return 2;
+  }
+  FreeLibrary(board);
+
+  std::string line;
+  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + Quote(argv[i]);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA(argv[1], &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                      nullptr, &si, &pi))
+    return Fail(std::string("cannot start ") + argv[1]);
+
+  // LoadLibraryA of the driver on a thread of the program, before it runs.
+  std::string driver = HereFile("qvdriver.dll");
+  void *remote = VirtualAllocEx(pi.hProcess, nullptr, driver.size() + 1, MEM_COMMIT | MEM_RESERVE,
+                                PAGE_READWRITE);
+  HANDLE loader = nullptr;
+  if (remote && WriteProcessMemory(pi.hProcess, remote, driver.c_str(), driver.size() + 1, nullptr))
+    loader = CreateRemoteThread(
+        pi.hProcess, nullptr, 0,
+        reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void *>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"))),
+        remote, 0, nullptr);
+  DWORD loaded = 0;
+  if (loader) {
+    WaitForSingleObject(loader, INFINITE);
+    GetExitCodeThread(loader, &loaded);
+    CloseHandle(loader);
+  }
+  if (!loaded) {
+    TerminateProcess(pi.hProcess, 125);
+    return Fail("cannot load qvdriver.dll into the program");
+  }
+  ResumeThread(pi.hThread);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(pi.hProcess, &status);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return (int)status;
+}

@@ -1,0 +1,21 @@
+// Registration of the simulated board from a world: the filter and page
+// classes, one video input device entry per world device in the world's
+// order, and the world's HKLM values. What a previous registration wrote is
+// taken away first (only that: other devices and keys stay), so the registry
+// holds exactly the world that was registered last.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "world.h"
+
+namespace qvsim {
+
+// `dll` is the server's path for InprocServer32. False with the reason.
+bool RegisterWorld(const WorldDesc &world, const std::string &dll, std::string *why);
+// Takes away everything RegisterWorld wrote.
+bool UnregisterWorld(std::string *why);
+
+}  // namespace qvsim
