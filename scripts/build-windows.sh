@@ -27,7 +27,7 @@ names_of() {
     fi
   done <"$header"
 }
-names_of eprom/resource.h >build-win/eprom/qvBurn.names
+names_of eprom/dialog/resource.h >build-win/eprom/qvBurn.names
 names_of demo/resource.h >build-win/demo/qvProbe.names
 
 # The executables sit in their folders' build directories.
