@@ -7,11 +7,7 @@
 # runs take `click IDC_WRITE_EPROM` as the Linux script driver does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -f build-win/build.ninja ]; then
-  cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
-fi
-cmake --build build-win -j 2
+scripts/build.sh windows
 
 # "NAME NUMBER" for every `#define NAME number` of a header and its quoted
 # includes (numbers in decimal; defines of anything else are left out).

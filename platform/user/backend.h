@@ -31,53 +31,56 @@ enum QvChange : unsigned {
   QvChangeIcon = 1u << 7,       // STM_SETICON / STM_SETIMAGE
 };
 
+// Fill a backend by name (`b.open = Open;`); every hook but run_modal is
+// optional and may stay null.
 struct QvBackend {
-  const char *name;  // "headless", "fltk"
+  const char *name = nullptr;  // "headless", "fltk"
 
+  // Optional (null: the backend always runs).
   // Called once, before the first window or message box. Returns false when
   // the backend cannot run (e.g. no display) with the reason in *why; the
   // core then says it on stderr and CreateWindowExA, DialogBoxParamA and
   // MessageBoxA fail.
-  bool (*open)(std::string *why);
+  bool (*open)(std::string *why) = nullptr;
 
-  // A window exists, fully created (WM_CREATE done). Top-level windows come
+  // Optional. A window exists, fully created (WM_CREATE done). Top-level windows come
   // before their children; a dialog's controls follow the dialog in template
   // order. Windows start hidden unless QvWindowInfo::visible says otherwise;
   // a dialog's modal loop shows it with window_changed(QvChangeVisible).
-  void (*window_created)(HWND window);
+  void (*window_created)(HWND window) = nullptr;
 
-  // A window is going away. Called for the children first (deepest first),
+  // Optional. A window is going away. Called for the children first (deepest first),
   // then the window; the queries still answer for it during the call.
-  void (*window_destroyed)(HWND window);
+  void (*window_destroyed)(HWND window) = nullptr;
 
-  // Part of a window's state changed (QvChange bits). Reported for every
+  // Optional. Part of a window's state changed (QvChange bits). Reported for every
   // change of the core's model, user-caused ones included: a backend
   // compares with its widget and skips what already matches.
-  void (*window_changed)(HWND window, unsigned what);
+  void (*window_changed)(HWND window, unsigned what) = nullptr;
 
-  // The keyboard focus moved (either may be NULL). The core has already sent
+  // Optional. The keyboard focus moved (either may be NULL). The core has already sent
   // WM_KILLFOCUS/WM_SETFOCUS and their notifications.
-  void (*focus_changed)(HWND old_focus, HWND new_focus);
+  void (*focus_changed)(HWND old_focus, HWND new_focus) = nullptr;
 
-  // Runs the modal loop of a dialog: waits for user events, feeds them in
+  // Required. Runs the modal loop of a dialog: waits for user events, feeds them in
   // through input.h, and calls QvDispatchPosted() between events, until
   // QvModalEnded(dialog) is true. Owner disabling, focus hand-over and
   // showing the dialog are done by the core before and after.
-  void (*run_modal)(HWND dialog);
+  void (*run_modal)(HWND dialog) = nullptr;
 
-  // Shows a modal message box owned by `owner` (may be NULL) and returns the
+  // Optional (null: MessageBoxA fails, returning 0). Shows a modal message box owned by `owner` (may be NULL) and returns the
   // button pressed (IDOK, IDCANCEL, IDYES, ...). The core has already
   // disabled the owner and taken the focus from it; it undoes both after.
-  int (*message_box)(HWND owner, const char *text, const char *caption, UINT type);
+  int (*message_box)(HWND owner, const char *text, const char *caption, UINT type) = nullptr;
 
-  // A modal dialog has ended and is gone: its template id and the value
+  // Optional. A modal dialog has ended and is gone: its template id and the value
   // DialogBoxParamA returns. Informational (the headless transcript).
-  void (*dialog_ended)(int template_id, INT_PTR result);
+  void (*dialog_ended)(int template_id, INT_PTR result) = nullptr;
 
-  // GetMessageA found the queue empty outside any modal loop: wait for the
+  // Optional (null: as if it returned false). GetMessageA found the queue empty outside any modal loop: wait for the
   // next event (feeding it in through input.h) and return true, or return
   // false when nothing can ever arrive (GetMessageA then reports WM_QUIT).
-  bool (*wait)(void);
+  bool (*wait)(void) = nullptr;
 };
 
 // Names the backend for a real screen: the process entry of a program

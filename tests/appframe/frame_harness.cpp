@@ -69,10 +69,20 @@ bool Wait() {
   return false;
 }
 
-const QvBackend kRecordingBackend = {
-    "recording", Open,     WindowCreated,   Ignore,      IgnoreChange,
-    IgnoreFocus, RunModal, MessageBoxShown, DialogEnded, Wait,
-};
+const QvBackend kRecordingBackend = [] {
+  QvBackend b;
+  b.name = "recording";
+  b.open = Open;
+  b.window_created = WindowCreated;
+  b.window_destroyed = Ignore;
+  b.window_changed = IgnoreChange;
+  b.focus_changed = IgnoreFocus;
+  b.run_modal = RunModal;
+  b.message_box = MessageBoxShown;
+  b.dialog_ended = DialogEnded;
+  b.wait = Wait;
+  return b;
+}();
 
 }  // namespace
 

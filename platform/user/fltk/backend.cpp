@@ -85,10 +85,20 @@ bool Wait() {
   return true;
 }
 
-const QvBackend kFltkBackend = {
-    "fltk",       Open,     WindowCreated, WindowDestroyed, WindowChanged,
-    FocusChanged, RunModal, ShowBox,       DialogEnded,     Wait,
-};
+const QvBackend kFltkBackend = [] {
+  QvBackend b;
+  b.name = "fltk";
+  b.open = Open;
+  b.window_created = WindowCreated;
+  b.window_destroyed = WindowDestroyed;
+  b.window_changed = WindowChanged;
+  b.focus_changed = FocusChanged;
+  b.run_modal = RunModal;
+  b.message_box = ShowBox;
+  b.dialog_ended = DialogEnded;
+  b.wait = Wait;
+  return b;
+}();
 
 }  // namespace
 }  // namespace qvfltk

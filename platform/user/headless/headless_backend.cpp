@@ -75,9 +75,17 @@ bool Wait() {
   return false;
 }
 
-const QvBackend kHeadless = {
-    "headless", Open, nullptr, nullptr, nullptr, nullptr, RunModal, MessageBox, DialogEnded, Wait,
-};
+// Nothing to mirror: no window, change or focus hook.
+const QvBackend kHeadless = [] {
+  QvBackend b;
+  b.name = "headless";
+  b.open = Open;
+  b.run_modal = RunModal;
+  b.message_box = MessageBox;
+  b.dialog_ended = DialogEnded;
+  b.wait = Wait;
+  return b;
+}();
 
 }  // namespace
 

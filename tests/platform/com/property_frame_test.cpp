@@ -45,21 +45,18 @@ void RecordAndAnswer(HWND dialog) {
   QvDispatchPosted();
 }
 
-const QvBackend kRecorder = {
-    "recorder",
-    [](std::string *) { return true; },
-    [](HWND) {},
-    [](HWND) {},
-    [](HWND, unsigned) {},
-    [](HWND, HWND) {},
-    RecordAndAnswer,
-    [](HWND, const char *, const char *, UINT) { return IDOK; },
-    [](int id, INT_PTR result) {
-      g_seen.endedId = id;
-      g_seen.endedResult = result;
-    },
-    []() { return false; },
-};
+// Records the frame's modal run and its end; answers every box with OK.
+const QvBackend kRecorder = [] {
+  QvBackend b;
+  b.name = "recorder";
+  b.run_modal = RecordAndAnswer;
+  b.message_box = [](HWND, const char *, const char *, UINT) { return IDOK; };
+  b.dialog_ended = [](int id, INT_PTR result) {
+    g_seen.endedId = id;
+    g_seen.endedResult = result;
+  };
+  return b;
+}();
 
 class PropertyFrame : public testing::Test {
  protected:
