@@ -9,11 +9,6 @@
 
 namespace {
 
-struct IdList {
-  const int *ids;
-  size_t count;
-};
-
 template <size_t N>
 constexpr IdList ListOf(const int (&ids)[N]) {
   return {ids, N};
@@ -61,13 +56,6 @@ static_assert(sizeof(kSensorControls) / sizeof(int) == 29, "1037, gamma, line fr
 static_assert(sizeof(kVideoDecoderControls) / sizeof(int) == 18, "inputs, flags, four rows");
 static_assert(sizeof(kOemControls) / sizeof(int) == 10, "two labels, eight edits");
 
-const IdList kSectionControls[] = {
-    ListOf(kSensorControls),       ListOf(kVideoDecoderControls), ListOf(kTvTunerControls),
-    ListOf(kAudioDecoderControls), ListOf(kOemControls),
-};
-static_assert(sizeof(kSectionControls) / sizeof(kSectionControls[0]) == kBoardSectionCount,
-              "one list per section");
-
 // The rows whose meaning depends on which of sensor and decoder feeds the
 // picture.
 const int kSharedDefaults[] = {
@@ -94,6 +82,14 @@ void ShowEdits(HWND dialog, const BoundEditList &list, const ConfigImage &image)
 }
 
 }  // namespace
+
+const IdList kSectionControls[] = {
+    ListOf(kSensorControls),       ListOf(kVideoDecoderControls), ListOf(kTvTunerControls),
+    ListOf(kAudioDecoderControls), ListOf(kOemControls),
+};
+static_assert(sizeof(kSectionControls) / sizeof(kSectionControls[0]) == kBoardSectionCount,
+              "one list per section");
+const IdList kSharedDefaultControls = ListOf(kSharedDefaults);
 
 const SectionBox kSectionBoxes[] = {
     {IDC_SENSOR, 0},           {IDC_VIDEO_DECODER, 0},

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config_image.h"
@@ -15,6 +16,15 @@ struct SectionBox {
   uint8_t needs;
 };
 extern const SectionBox kSectionBoxes[];
+
+struct IdList {
+  const int *ids;
+  size_t count;
+};
+// The controls each section enables and disables (BoardSection order), and
+// the picture rows that need exactly one of sensor and video decoder.
+extern const IdList kSectionControls[];
+extern const IdList kSharedDefaultControls;
 
 // Rewrites every control from image (the program's image: the handlers that
 // each text runs write into it). A hex edit parses back the value just shown;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "com_debug.h"
+#include "filter.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -43,6 +45,7 @@ struct SearchCase {
   std::string world;
   int boundChip;    // 0: Open fails
   LONG lastResult;  // after Open
+  int filterChip;   // the device FindCaptureFilter returns; 0: none
 };
 std::ostream &operator<<(std::ostream &os, const SearchCase &c) {
   return os << c.name;
@@ -50,47 +53,49 @@ std::ostream &operator<<(std::ostream &os, const SearchCase &c) {
 
 const SearchCase kSearchCases[] = {
     {"default name comes before the known list",
-     Device("USB 6200 Video", 1) + Device("USB 6250 Video", 2), 2, 0},
-    {"known list in its order", Device("USB 6151 Camera", 1) + Device("USB 6270 Video", 2), 2, 0},
-    {"last known name", Device("Other Camera", 1) + Device("USB 6150 Camera", 2), 2, 0},
+     Device("USB 6200 Video", 1) + Device("USB 6250 Video", 2), 2, 0, 2},
+    {"known list in its order", Device("USB 6151 Camera", 1) + Device("USB 6270 Video", 2), 2, 0,
+     2},
+    {"last known name", Device("Other Camera", 1) + Device("USB 6150 Camera", 2), 2, 0, 2},
     {"registry name is a case-sensitive prefix",
      DsName("USB 6250 Video") + Device("USB 6251 Video", 1) + Device("usb 6250 video", 2) +
          Device("USB 6250 Video #2", 3),
-     3, 0},
+     3, 0, 3},
     // The default name stands in only for a missing value.
     {"registry name not found: the known list",
-     DsName("Board X") + Device("USB 6250 Video", 1) + Device("USB 6200 Video", 2), 2, 0},
+     DsName("Board X") + Device("USB 6250 Video", 1) + Device("USB 6200 Video", 2), 2, 0, 2},
     {"empty registry name binds the first named device",
-     DsName("") + UnnamedDevice(1) + Device("Some Camera", 2) + Device("USB 6250 Video", 3), 2, 0},
+     DsName("") + UnnamedDevice(1) + Device("Some Camera", 2) + Device("USB 6250 Video", 3), 2, 0,
+     2},
     {"empty registry name, first device without the interface",
      DsName("") + Device("Some Camera", 1, "custom_property = false\n") +
          Device("USB 6250 Video", 2),
-     0, E_NOINTERFACE},
+     0, E_NOINTERFACE, 1},
     {"registry name of 255 bytes is used",
      DsName("USB 6260 Video" + k255) + Device("USB 6260 Video" + k255, 1) +
          Device("USB 6250 Video", 2),
-     1, 0},
+     1, 0, 1},
     {"registry name over 256 bytes counts as missing",
-     DsName(k256Text) + Device(k256Text, 1) + Device("USB 6250 Video", 2), 2, 0},
+     DsName(k256Text) + Device(k256Text, 1) + Device("USB 6250 Video", 2), 2, 0, 2},
     {"registry name of 256 bytes without terminator",
-     DsNameBytes(k256Text) + Device("USB 6260 Video", 1) + Device(k256Text + "z", 2), 2, 0},
+     DsNameBytes(k256Text) + Device("USB 6260 Video", 1) + Device(k256Text + "z", 2), 2, 0, 2},
     {"two matching devices: the first", DsName("Cam") + Device("Cam A", 1) + Device("Cam B", 2), 1,
-     0},
+     0, 1},
     {"failing bind is passed over",
-     Device("USB 6250 Video", 1, "bind = false\n") + Device("USB 6250 Video", 2), 2, 0},
-    {"unreadable name is skipped", UnnamedDevice(1) + Device("USB 6250 Video", 2), 2, 0},
+     Device("USB 6250 Video", 1, "bind = false\n") + Device("USB 6250 Video", 2), 2, 0, 2},
+    {"unreadable name is skipped", UnnamedDevice(1) + Device("USB 6250 Video", 2), 2, 0, 2},
     {"filter without the interface ends the search",
      Device("USB 6250 Video", 1, "custom_property = false\n") + Device("USB 6200 Video", 2), 0,
-     E_NOINTERFACE},
-    {"empty category", "", 0, S_FALSE},
-    {"names read, none matches", Device("Webcam", 1), 0, S_OK},
+     E_NOINTERFACE, 1},
+    {"empty category", "", 0, S_FALSE, 0},
+    {"names read, none matches", Device("Webcam", 1), 0, S_OK, 0},
     // What stays is the last call made: here the failed name read.
     {"last name unreadable", Device("Webcam", 1) + UnnamedDevice(2), 0,
-     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
-    {"friendly name longer than the name buffer", Device(kLongName, 1), 1, 0},
+     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), 0},
+    {"friendly name longer than the name buffer", Device(kLongName, 1), 1, 0, 1},
     {"long multi-byte friendly name is cut between characters",
-     DsName(std::string(250, 'A')) + Device(std::string(250, 'A') + Repeat("\u00e9", 100), 1), 1,
-     0},
+     DsName(std::string(250, 'A')) + Device(std::string(250, 'A') + Repeat("\u00e9", 100), 1), 1, 0,
+     1},
 };
 
 class SearchTest : public SimTest, public ::testing::WithParamInterface<SearchCase> {};
@@ -115,6 +120,28 @@ TEST_P(SearchTest, OpenBindsTheExpectedDevice) {
   ULONG chip = 0;
   ASSERT_TRUE(device.GetPropertyOk(PROP_CHIP_ID, &chip));
   EXPECT_EQ(chip, static_cast<ULONG>(c.boundChip));
+}
+
+// The chip of the board behind a filter, also one without ICustomProperty;
+// 0 for no filter.
+int ChipOf(IBaseFilter *filter) {
+  if (filter == nullptr) return 0;
+  qvsim::IQvSimBoard *board = nullptr;
+  if (FAILED(filter->QueryInterface(qvsim::IID_IQvSimBoard, reinterpret_cast<void **>(&board))))
+    return -1;
+  const int chip = static_cast<int>(board->SimBoard()->Summary().chipId);
+  board->Release();
+  return chip;
+}
+
+// The same search as Open's, without binding: registry name first, then the
+// known list; the interface is not asked for.
+TEST_P(SearchTest, FindCaptureFilterReturnsTheExpectedDevice) {
+  const SearchCase &c = GetParam();
+  LoadWorld(c.world);
+  IBaseFilter *filter = device.FindCaptureFilter();
+  EXPECT_EQ(ChipOf(filter), c.filterChip);
+  if (filter != nullptr) filter->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Binding, SearchTest, ::testing::ValuesIn(kSearchCases),
