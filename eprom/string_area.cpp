@@ -156,7 +156,8 @@ size_t PlaceStringText(ConfigImage &img, ImageSizes &sizes, StringKind kind, con
   if (n > 0 && slot != 0 && sizes.oemLength >= 0 && at + 4 <= kEnd) {
     const size_t fit = static_cast<size_t>((kEnd - at - 4) / 2);
     size_t m = n < fit ? n : fit;
-    if (m < n && m > 0 && IsHighSurrogate(text[m - 1])) --m;
+    // A run of lone high surrogates may meet the cut: back off over all.
+    while (m < n && m > 0 && IsHighSurrogate(text[m - 1])) --m;
     if (m > 0) {
       uint8_t *d = ImageBytes(img) + at;
       const uint8_t length = static_cast<uint8_t>(2 * m + 4);

@@ -92,6 +92,11 @@ TEST_F(StringBoundsTest, CutDropsAHighSurrogateWithoutItsPartner) {
   text.pop_back();
   EXPECT_EQ(Place(StringSerial, text), 72u);
   EXPECT_EQ(Read(1).back(), 0xD83D);
+
+  // A lone high surrogate before a pair cut in two goes with it.
+  text.assign(71, 'a');
+  text.insert(text.end(), {0xD800, 0xD801, 0xDC00});
+  EXPECT_EQ(Place(StringSerial, text), 71u);
 }
 
 TEST_F(StringBoundsTest, TextEndsAtAZeroUnit) {
