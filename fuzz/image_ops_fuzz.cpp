@@ -5,6 +5,7 @@
 // text a block of exactly its length, so the sanitizers catch any access
 // outside them; after each step the invariants below are checked.
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -75,6 +76,9 @@ int64_t LengthSum(const uint8_t *b) {
   return int64_t{b[13]} + b[15] + b[17];
 }
 
+// QV_FUZZ_TRACE=1 lists the operations of a failing input.
+const bool g_trace = getenv("QV_FUZZ_TRACE") != nullptr;
+
 struct State {
   ConfigImage *img;
   ImageSizes sizes{};
@@ -134,7 +138,8 @@ void PlaceText(State &s, StringKind kind, const std::vector<uint16_t> &text) {
   for (size_t i = 0; i < text.size(); ++i) block[i] = text[i];
   const size_t stored = PlaceStringText(*s.img, s.sizes, kind, block.get(), text.size());
   const uint8_t *b = ImageBytes(*s.img);
-  s.sizesFresh = true;
+  const int kindNumber = static_cast<int>(kind);
+  if (kindNumber >= 0 && kindNumber <= 2) s.sizesFresh = true;  // else nothing is touched
 
   for (size_t at = 0; at < kPayloadOffset; ++at) {
     const bool mine = (at >= 12 && at <= 17) || at == 18;
@@ -145,7 +150,6 @@ void PlaceText(State &s, StringKind kind, const std::vector<uint16_t> &text) {
   size_t n = 0;
   while (n < text.size() && text[n] != 0) ++n;
   FUZZ_CHECK(stored <= n, "never more than the text");
-  const int kindNumber = static_cast<int>(kind);
   if (kindNumber < 0 || kindNumber > 2) {
     FUZZ_CHECK(memcmp(b, before, kImageSize) == 0, "an unknown kind changes nothing");
     return;
@@ -199,7 +203,12 @@ void Step(State &s, FuzzInput &in) {
   const bool tracked = Tracked(s);
   bool keepsShape = true;  // the step leaves the slots, the map and the OEM length alone
 
-  switch (in.Byte() % 14) {
+  const int op = in.Byte() % 14;
+  if (g_trace) {
+    fprintf(stderr, "op %d: used %d oem %d slots %d/%d %d/%d %d/%d map %02x\n", op, s.sizes.used,
+            s.sizes.oemLength, b[12], b[13], b[14], b[15], b[16], b[17], b[18]);
+  }
+  switch (op) {
     case 0: {  // a typed value in a hexadecimal edit, cut to the field
       const Field &f = kFields[in.Pick(kFieldCount)];
       const uint32_t v = in.U32();
