@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app_frame.h"
-#include "propdev/property_device.h"
+#include "property_device.h"
 
 void OpenDevice() {
   CoInitialize(NULL);

@@ -19,7 +19,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 for ((r = 0; r < rounds; ++r)); do
   seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
-  nice "$monkey" "$build/eprom/qvBurn" burn eprom/programmer_ids.h \
+  nice "$monkey" "$build/eprom/qvBurn" burn eprom/dialog/programmer_ids.h \
     --work "$build/monkey-bench/qvburn-$seed" --seed "$seed" --runs "$runs" --actions "$actions"
   nice "$monkey" "$build/demo/qvProbe" probe demo/resource.h \
     --work "$build/monkey-bench/qvprobe-$seed" --seed "$seed" --runs "$runs" --actions "$actions"

@@ -1,18 +1,16 @@
-# qv_add_program(NAME RC_SCRIPT SOURCES...): one of the two programs — its own
-# sources and resource script on top of the application frame, the device
-# library and the image layer's shared helpers. On Linux the stand-in's entry
-# point calls WinMain; on Windows it is a GUI-subsystem executable.
+# qv_add_program(NAME RC_SCRIPT SOURCES src... LIBRARIES lib...): one of the
+# programs — its entry sources and resource script on top of its dialog
+# library and the application frame. On Linux the stand-in's entry point calls
+# WinMain; on Windows it is a GUI-subsystem executable.
 function(qv_add_program name rc)
-  add_executable(${name} WIN32 ${ARGN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE appframe propdev qv_image)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "SOURCES;LIBRARIES")
+  add_executable(${name} WIN32 ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} appframe)
+  # Nothing in a program refers to WinMain: only the entry code does (the C
+  # runtime's, or the stand-in's), linked after the frame. Pull it in.
+  target_link_options(${name} PRIVATE -Wl,--undefined=WinMain)
   if(NOT WIN32)
     target_link_libraries(${name} PRIVATE qv_winmain)
   endif()
   qv_add_resources(${name} ${rc})
-  if(WIN32)
-    # dshow.h pulls in strsafe.h, which would retire wsprintfA, the formatter
-    # of every number the dialogs show.
-    target_compile_definitions(${name} PRIVATE STRSAFE_NO_DEPRECATE)
-  endif()
 endfunction()

@@ -1,7 +1,9 @@
 #include "demo_checks.h"
 
-#include "appframe/app_frame.h"
-#include "propdev/property_device.h"
+#include "app_frame.h"
+#include "demo_fields.h"
+#include "hex_text.h"
+#include "property_device.h"
 
 static const char kDemoCaption[] = "QV6200 Custom Property Demo";
 static const LONG kResultUnplugged = static_cast<LONG>(0x80070001);
@@ -20,6 +22,28 @@ bool RequireValue(HWND dialog, const char *text) {
   if (text[0] != '\0') return true;
   ShowDemoWarning(dialog, "You must enter a value to set");
   return false;
+}
+
+const char kPropertyIdNotNumber[] = "Property ID must be a hexadecimal number";
+const char kPropertyValueNotNumber[] = "Property value to write must be a hexadecimal number";
+const char kGpioValueNotNumber[] = "GPIO value to write must be a hexadecimal number";
+const char kDeviceAddressNotNumber[] = "I2C device address must be a hexadecimal number";
+const char kRegisterIndexNotNumber[] = "I2C register index must be a hexadecimal number";
+const char kI2cValueNotNumber[] = "I2C value to write must be a hexadecimal number";
+const char kLeadingByteNotNumber[] = "I2C leading byte must be a hexadecimal number";
+
+bool RequireHexNumber(HWND dialog, const char *text, const char *warning) {
+  if (IsHexNumber(text)) return true;
+  ShowDemoWarning(dialog, warning);
+  return false;
+}
+
+bool ReadHexField(HWND dialog, int id, const char *warning, ULONG *value) {
+  char text[kFieldTextSize];
+  GetFieldText(dialog, id, text, sizeof(text));
+  if (!RequireHexNumber(dialog, text, warning)) return false;
+  *value = ParseHexText(text);
+  return true;
 }
 
 LONG CheckI2cDevice(HWND dialog, ULONG device, ULONG *format) {

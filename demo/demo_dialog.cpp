@@ -2,10 +2,10 @@
 
 #include <stddef.h>
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_commands.h"
-#include "propdev/property_device.h"
+#include "property_device.h"
 #include "resource.h"
 
 static void OnExit(HWND dialog, WPARAM) {

@@ -1,7 +1,5 @@
 #include "demo_fields.h"
 
-#include "eprom/hex_text.h"
-
 void GetFieldText(HWND dialog, int id, char *text, int size) {
   text[0] = '\0';
   GetWindowTextA(GetDlgItem(dialog, id), text, size);
@@ -19,10 +17,4 @@ void ShowFieldNumber(HWND dialog, int id, const char *format, DWORD value) {
   char text[16];  // eight digits at most
   wsprintfA(text, format, value);
   SetFieldText(dialog, id, text);
-}
-
-DWORD ParseHexField(HWND dialog, int id) {
-  char text[kFieldTextSize];
-  GetFieldText(dialog, id, text, sizeof(text));
-  return ParseHexText(text);
 }

@@ -13,5 +13,3 @@ void SetFieldText(HWND dialog, int id, const char *text);
 void ClearField(HWND dialog, int id);
 // Formats `value` with a wsprintfA format of one 32-bit argument ("%02lx").
 void ShowFieldNumber(HWND dialog, int id, const char *format, DWORD value);
-// ParseHexText of the field's text (at most 79 characters).
-DWORD ParseHexField(HWND dialog, int id);

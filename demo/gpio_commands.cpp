@@ -2,11 +2,11 @@
 // never refuses a value for it.
 #include "demo_commands.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "eprom/hex_text.h"
-#include "propdev/property_device.h"
+#include "hex_text.h"
+#include "property_device.h"
 #include "resource.h"
 #include "transfer_buffer.h"
 
@@ -27,6 +27,7 @@ void OnGpioWrite(HWND dialog, WPARAM command) {
   char text[kFieldTextSize];
   GetFieldText(dialog, IDC_GPIO_WRITE_VALUE, text, sizeof(text));
   if (!RequireValue(dialog, text)) return;
+  if (!RequireHexNumber(dialog, text, kGpioValueNotNumber)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   if (!g_pDevice->WriteGpioOk(buffer.bytes)) {

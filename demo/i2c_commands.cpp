@@ -3,11 +3,11 @@
 // for device 0x88 the index as a 24-bit descriptor part (Sub16).
 #include "demo_commands.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "eprom/hex_text.h"
-#include "propdev/property_device.h"
+#include "hex_text.h"
+#include "property_device.h"
 #include "resource.h"
 #include "transfer_buffer.h"
 
@@ -20,11 +20,14 @@ struct I2cTarget {
   ULONG index;
 };
 
-// Reads device and register index; false (after the warning) when the device
-// needs an index and none is typed.
+// Reads device and register index; false (after the warning) when one is no
+// number, or the device needs an index and none is typed.
 static bool ReadI2cTarget(HWND dialog, I2cTarget *target) {
-  target->device = ParseHexField(dialog, IDC_DEVICE_ADDRESS);
+  if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &target->device)) {
+    return false;
+  }
   GetFieldText(dialog, IDC_REG_INDEX, target->indexText, sizeof(target->indexText));
+  if (!RequireHexNumber(dialog, target->indexText, kRegisterIndexNotNumber)) return false;
   target->index = ParseHexText(target->indexText);
   if (g_demoI2cFormat.subAddressWidth != 0) return RequireRegisterIndex(dialog, target->indexText);
   return true;
@@ -66,6 +69,7 @@ void OnI2cWrite(HWND dialog, WPARAM command) {
   char text[kFieldTextSize];
   GetFieldText(dialog, IDC_I2C_WRITE_VALUE, text, sizeof(text));
   if (!RequireValue(dialog, text)) return;
+  if (!RequireHexNumber(dialog, text, kI2cValueNotNumber)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   DWORD width = g_demoI2cFormat.writeWidth;
@@ -73,7 +77,8 @@ void OnI2cWrite(HWND dialog, WPARAM command) {
   if (target.indexText[0] == '\0' && width == 5) {
     // Five bytes: the leading byte rides in the sub-address place, the value
     // follows; the driver's fifth data byte is the buffer's zero.
-    ULONG leading = ParseHexField(dialog, IDC_LEADING_BYTE);
+    ULONG leading = 0;
+    if (!ReadHexField(dialog, IDC_LEADING_BYTE, kLeadingByteNotNumber, &leading)) return;
     ok = g_pDevice->WriteI2cSub8Ok(target.device, leading, 5, buffer.bytes);
   } else if (target.indexText[0] == '\0') {
     ok = g_pDevice->WriteI2cOk(target.device, width, buffer.bytes);

@@ -2,12 +2,12 @@
 // selected I2C device's format.
 #include "demo_commands.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "eprom/hex_text.h"
+#include "hex_text.h"
 #include "custom_property.h"
-#include "propdev/property_device.h"
+#include "property_device.h"
 #include "resource.h"
 
 DemoI2cFormat g_demoI2cFormat;
@@ -38,7 +38,8 @@ static void ApplyFormatTail(HWND dialog) {
 }
 
 void OnSelectDevice(HWND dialog, WPARAM) {
-  ULONG device = ParseHexField(dialog, IDC_DEVICE_ADDRESS);
+  ULONG device = 0;
+  if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &device)) return;
   ULONG format = 0;
   CheckI2cDevice(dialog, device, &format);  // a failure leaves format 0
   const DemoI2cFormat selected = {format & 0xFF, (format >> 8) & 0xFF, (format >> 16) & 0xFF};

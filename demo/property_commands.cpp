@@ -1,11 +1,11 @@
 // Custom property read and write by typed id, and the driver's own pages.
 #include "demo_commands.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
-#include "eprom/hex_text.h"
-#include "propdev/property_device.h"
+#include "hex_text.h"
+#include "property_device.h"
 #include "resource.h"
 #include "transfer_buffer.h"
 
@@ -19,7 +19,8 @@ static const char *PropertyValueFormat(DWORD value) {
 
 void OnPropertyRead(HWND dialog, WPARAM command) {
   ClearField(dialog, IDC_PROP_WRITE_VALUE);
-  ULONG id = ParseHexField(dialog, IDC_PROP_ID);
+  ULONG id = 0;
+  if (!ReadHexField(dialog, IDC_PROP_ID, kPropertyIdNotNumber, &id)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, 0);
   if (g_pDevice->GetPropertyOk(id, buffer.bytes)) {
@@ -33,10 +34,12 @@ void OnPropertyRead(HWND dialog, WPARAM command) {
 
 void OnPropertyWrite(HWND dialog, WPARAM command) {
   ClearField(dialog, IDC_PROP_READ_VALUE);
-  ULONG id = ParseHexField(dialog, IDC_PROP_ID);
+  ULONG id = 0;
+  if (!ReadHexField(dialog, IDC_PROP_ID, kPropertyIdNotNumber, &id)) return;
   char text[kFieldTextSize];
   GetFieldText(dialog, IDC_PROP_WRITE_VALUE, text, sizeof(text));
   if (!RequireValue(dialog, text)) return;
+  if (!RequireHexNumber(dialog, text, kPropertyValueNotNumber)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   if (!g_pDevice->SetPropertyOk(id, buffer.bytes)) {

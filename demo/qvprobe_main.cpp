@@ -1,6 +1,6 @@
 // What qvProbe supplies to the shared application frame: its dialog ids and
 // its main dialog procedure.
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "demo_dialog.h"
 #include "resource.h"
 

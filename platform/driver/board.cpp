@@ -110,6 +110,10 @@ bool Board::TakeFault(bool set, uint32_t id, int32_t *result) {
     if (!f.anySubAddress &&
         (id != PROP_I2C_DATA || mode == 0 || Byte(i2cDescriptor_, 1) != f.subAddress))
       continue;
+    if (f.after > 0) {
+      --f.after;
+      return false;
+    }
     --f.times;
     *result = f.result;
     return true;

@@ -43,6 +43,7 @@ struct FaultDesc {
   uint32_t property = 0;
   bool anySubAddress = true;
   uint8_t subAddress = 0;
+  uint64_t after = 0;  // matching calls that go through before the first failure
   uint64_t times = 1;
   int32_t result = (int32_t)0x80004005;  // E_FAIL
 };

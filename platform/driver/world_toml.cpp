@@ -12,7 +12,8 @@
 //   [device.eeprom]  size (128 or 256, default 256), file, ready
 //   [[device.i2c]]  address (required), format (default 0x010101), ready
 //   [[device.fault]]  call ("get"/"set", default both), property (default any),
-//                     sub_address (default any), times (default 1), result (default E_FAIL)
+//                     sub_address (default any), after (default 0), times (default 1),
+//                     result (default E_FAIL)
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -316,7 +317,8 @@ class Reader {
   }
 
   bool Fault(const toml::table &t, FaultDesc *f) {
-    static const char *const kKeys[] = {"call", "property", "sub_address", "times", "result"};
+    static const char *const kKeys[] = {"call", "property", "sub_address", "after", "times",
+                                              "result"};
     if (!OnlyKnown(t, "device.fault.", kKeys)) return false;
     if (const toml::node *n = t.get("call")) {
       std::string call;
@@ -335,6 +337,10 @@ class Reader {
       if (!Integer(*n, "device.fault.sub_address", 0, 255, kByte, &v)) return false;
       f->anySubAddress = false;
       f->subAddress = (uint8_t)v;
+    }
+    if (const toml::node *n = t.get("after")) {
+      if (!Integer(*n, "device.fault.after", 0, INT64_MAX, kNotNegative, &v)) return false;
+      f->after = (uint64_t)v;
     }
     if (const toml::node *n = t.get("times")) {
       if (!Integer(*n, "device.fault.times", 0, INT64_MAX, kNotNegative, &v)) return false;

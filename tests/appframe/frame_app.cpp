@@ -5,9 +5,9 @@
 #include <objbase.h>
 #include <dshow.h>
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "frame_test_ids.h"
-#include "propdev/property_device.h"
+#include "property_device.h"
 
 const WORD g_wMainDialogId = IDD_FRAME_TEST;
 const WORD g_wAboutDialogId = 103;

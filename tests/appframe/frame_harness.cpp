@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "frame_test_ids.h"
 #include "backend.h"
 #include "input.h"

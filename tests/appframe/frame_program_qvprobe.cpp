@@ -1,5 +1,5 @@
-#include "appframe/app_frame.h"
-#include "demo/resource.h"
+#include "app_frame.h"
+#include "resource.h"
 #include "frame_program.h"
 
 const WORD g_wAboutDialogId = IDD_ABOUTBOX;

@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "frame_harness.h"
 #include "frame_program.h"
 #include "frame_test_ids.h"
-#include "platform/com/com_debug.h"
-#include "platform/driver/sim_world.h"
+#include "com_debug.h"
+#include "sim_world.h"
 #include "backend.h"
 #include "input.h"
-#include "propdev/property_device.h"
+#include "property_device.h"
 
 namespace {
 

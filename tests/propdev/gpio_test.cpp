@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver/sim_world.h"
+#include "sim_world.h"
 #include "sim_fixture.h"
 
 namespace {

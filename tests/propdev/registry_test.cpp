@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "propdev/registry_names.h"
+#include "registry_names.h"
 #include "sim_fixture.h"
 
 namespace {

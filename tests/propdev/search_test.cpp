@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/com_debug.h"
+#include "com_debug.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/com/com_debug.h"
-#include "platform/driver/sim_world.h"
+#include "com_debug.h"
+#include "sim_world.h"
 
 std::string BoardWorld(const std::string &deviceKeys, const std::string &tables) {
   return R"(

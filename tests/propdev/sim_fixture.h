@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "propdev/property_device.h"
+#include "property_device.h"
 
 class SimTest : public ::testing::Test {
  protected:

@@ -273,6 +273,7 @@ TEST(Board, FaultsFailExactlyTheirMatchingCalls) {
   write.property = PROP_I2C_DATA;
   write.anySubAddress = false;
   write.subAddress = 0x10;
+  write.after = 1;
   write.times = 2;
   write.result = (int32_t)0x80004005;
   FaultDesc chip;
@@ -290,6 +291,7 @@ TEST(Board, FaultsFailExactlyTheirMatchingCalls) {
   };
   static const Step kSteps[] = {
       {0x14, kOk},                  // another sub-address: not matched, not consumed
+      {0x10, kOk},                  // let through: after = 1
       {0x10, (int32_t)0x80004005},  // 1st
       {0x10, (int32_t)0x80004005},  // 2nd
       {0x10, kOk},                  // used up
@@ -302,7 +304,7 @@ TEST(Board, FaultsFailExactlyTheirMatchingCalls) {
   }
   std::vector<uint8_t> eeprom = board.Eeprom();
   EXPECT_EQ(eeprom[0x14], 0x30);
-  EXPECT_EQ(eeprom[0x10], 0x33) << "the failed writes left nothing behind";
+  EXPECT_EQ(eeprom[0x10], 0x34) << "the failed writes left nothing behind";
 
   std::vector<uint8_t> read;  // a read at 0x10 is no set: not matched
   EXPECT_EQ(ReadI2c(board, I2cDescriptor(1, 0x10, 0xA0, 1), &read), kOk);

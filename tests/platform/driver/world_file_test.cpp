@@ -54,6 +54,7 @@ ready = false
 call = "set"
 property = 0x1008
 sub_address = 0x10
+after = 3
 times = 2
 result = 0x80004005
 
@@ -102,11 +103,13 @@ result = -1
   EXPECT_EQ(d.faults[0].property, 0x1008u);
   EXPECT_FALSE(d.faults[0].anySubAddress);
   EXPECT_EQ(d.faults[0].subAddress, 0x10);
+  EXPECT_EQ(d.faults[0].after, 3u);
   EXPECT_EQ(d.faults[0].times, 2u);
   EXPECT_EQ(d.faults[0].result, (int32_t)0x80004005);
   EXPECT_EQ(d.faults[1].call, FaultAnyCall);
   EXPECT_TRUE(d.faults[1].anyProperty);
   EXPECT_TRUE(d.faults[1].anySubAddress);
+  EXPECT_EQ(d.faults[1].after, 0u);
   EXPECT_EQ(d.faults[1].times, 1u);
   EXPECT_EQ(d.faults[1].result, -1);
 

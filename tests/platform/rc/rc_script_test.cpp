@@ -187,7 +187,7 @@ TEST(RcEmit, LiteralsAndSymbols) {
                          "7"),
             "\"\\?\\?=\\012\\0017\"");
   EXPECT_EQ(RcCppLiteral("\xC3\xA9"), "\"\\303\\251\"");
-  EXPECT_EQ(RcDefaultSymbol("/src/eprom/qvBurn.rc"), "qv_resources_qvBurn");
+  EXPECT_EQ(RcDefaultSymbol("/src/eprom/dialog/qvBurn.rc"), "qv_resources_qvBurn");
   EXPECT_EQ(RcDefaultSymbol("9-lives.v2.rc"), "qv_resources_9_lives_v2");
 }
 

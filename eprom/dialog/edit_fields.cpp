@@ -14,49 +14,49 @@ namespace {
 #define FIELD(member) offsetof(ConfigImage, member)
 
 const BoundEdit kIdentity[] = {
-    {IDC_VENDOR_ID, FIELD(vendorId), 2},
-    {IDC_PRODUCT_ID, FIELD(productId), 2},
+    {IDC_VENDOR_ID, FIELD(vendorId), 2, "Vendor ID"},
+    {IDC_PRODUCT_ID, FIELD(productId), 2, "Product ID"},
 };
 
 const BoundEdit kOemI2c[] = {
-    {IDC_OEM_I2C_0, FIELD(oemI2cAddress) + 0, 1},
-    {IDC_OEM_I2C_1, FIELD(oemI2cAddress) + 1, 1},
-    {IDC_OEM_I2C_2, FIELD(oemI2cAddress) + 2, 1},
-    {IDC_OEM_I2C_3, FIELD(oemI2cAddress) + 3, 1},
+    {IDC_OEM_I2C_0, FIELD(oemI2cAddress) + 0, 1, "OEM I2C 1"},
+    {IDC_OEM_I2C_1, FIELD(oemI2cAddress) + 1, 1, "OEM I2C 2"},
+    {IDC_OEM_I2C_2, FIELD(oemI2cAddress) + 2, 1, "OEM I2C 3"},
+    {IDC_OEM_I2C_3, FIELD(oemI2cAddress) + 3, 1, "OEM I2C 4"},
 };
 
 const BoundEdit kOemType[] = {
-    {IDC_OEM_TYPE_0, FIELD(oemDeviceType) + 0, 1},
-    {IDC_OEM_TYPE_1, FIELD(oemDeviceType) + 1, 1},
-    {IDC_OEM_TYPE_2, FIELD(oemDeviceType) + 2, 1},
-    {IDC_OEM_TYPE_3, FIELD(oemDeviceType) + 3, 1},
+    {IDC_OEM_TYPE_0, FIELD(oemDeviceType) + 0, 1, "OEM Type 1"},
+    {IDC_OEM_TYPE_1, FIELD(oemDeviceType) + 1, 1, "OEM Type 2"},
+    {IDC_OEM_TYPE_2, FIELD(oemDeviceType) + 2, 1, "OEM Type 3"},
+    {IDC_OEM_TYPE_3, FIELD(oemDeviceType) + 3, 1, "OEM Type 4"},
 };
 
 const BoundEdit kPicture[] = {
-    {IDC_SATURATION, FIELD(saturation), 1},
-    {IDC_HUE, FIELD(hue), 1},
-    {IDC_CONTRAST, FIELD(contrast), 1},
-    {IDC_BRIGHTNESS, FIELD(brightness), 1},
-    {IDC_SHARPNESS, FIELD(sharpness), 1},
-    {IDC_GAMMA, FIELD(gamma), 1},
-    {IDC_VIDEO_STANDARD, FIELD(videoStandard), 1},
-    {IDC_DEINTERLACE, FIELD(deinterlace), 1},
-    {IDC_IMAGE_MASK, FIELD(imageMaskLines), 1},
-    {IDC_MASK_COLOR, FIELD(maskColor), 1},
-    {IDC_LINE_FREQUENCY, FIELD(lineFrequency), 1},
+    {IDC_SATURATION, FIELD(saturation), 1, "Saturation (00 - 3f)"},
+    {IDC_HUE, FIELD(hue), 1, "Hue (00 - 7f)"},
+    {IDC_CONTRAST, FIELD(contrast), 1, "Contrast (00 - 3f)"},
+    {IDC_BRIGHTNESS, FIELD(brightness), 1, "Brightness (00 - ff)"},
+    {IDC_SHARPNESS, FIELD(sharpness), 1, "Sharpness (00 - 0f)"},
+    {IDC_GAMMA, FIELD(gamma), 1, "Gamma (00 - 3f)"},
+    {IDC_VIDEO_STANDARD, FIELD(videoStandard), 1, "Video Standard"},
+    {IDC_DEINTERLACE, FIELD(deinterlace), 1, "Deinterlace"},
+    {IDC_IMAGE_MASK, FIELD(imageMaskLines), 1, "Image Mask"},
+    {IDC_MASK_COLOR, FIELD(maskColor), 1, "Mask Color"},
+    {IDC_LINE_FREQUENCY, FIELD(lineFrequency), 1, "Line Frequency"},
 };
 
 // Each gain triple is stored blue, green, red.
 const BoundEdit kGain[] = {
-    {IDC_FLUORESCENT_RED, FIELD(gainFluorescent) + 2, 1},
-    {IDC_FLUORESCENT_GREEN, FIELD(gainFluorescent) + 1, 1},
-    {IDC_FLUORESCENT_BLUE, FIELD(gainFluorescent) + 0, 1},
-    {IDC_INCANDESCENT_RED, FIELD(gainIncandescent) + 2, 1},
-    {IDC_INCANDESCENT_GREEN, FIELD(gainIncandescent) + 1, 1},
-    {IDC_INCANDESCENT_BLUE, FIELD(gainIncandescent) + 0, 1},
-    {IDC_DAYLIGHT_RED, FIELD(gainDaylight) + 2, 1},
-    {IDC_DAYLIGHT_GREEN, FIELD(gainDaylight) + 1, 1},
-    {IDC_DAYLIGHT_BLUE, FIELD(gainDaylight) + 0, 1},
+    {IDC_FLUORESCENT_RED, FIELD(gainFluorescent) + 2, 1, "Florescent R"},
+    {IDC_FLUORESCENT_GREEN, FIELD(gainFluorescent) + 1, 1, "Florescent G"},
+    {IDC_FLUORESCENT_BLUE, FIELD(gainFluorescent) + 0, 1, "Florescent B"},
+    {IDC_INCANDESCENT_RED, FIELD(gainIncandescent) + 2, 1, "Incandescent R"},
+    {IDC_INCANDESCENT_GREEN, FIELD(gainIncandescent) + 1, 1, "Incandescent G"},
+    {IDC_INCANDESCENT_BLUE, FIELD(gainIncandescent) + 0, 1, "Incandescent B"},
+    {IDC_DAYLIGHT_RED, FIELD(gainDaylight) + 2, 1, "Day Light R"},
+    {IDC_DAYLIGHT_GREEN, FIELD(gainDaylight) + 1, 1, "Day Light G"},
+    {IDC_DAYLIGHT_BLUE, FIELD(gainDaylight) + 0, 1, "Day Light B"},
 };
 
 #undef FIELD

@@ -1,6 +1,6 @@
 #include "warnings.h"
 
-#include "validation.h"
+#include "eeprom_transfer.h"
 
 const char kProgrammerTitle[] = "QV6150/QV6250/QV6260/QV6270 EPROM Programmer";
 
@@ -8,9 +8,6 @@ void ShowWarning(HWND owner, const char *text) {
   MessageBoxA(owner, text, kProgrammerTitle, MB_OK | MB_ICONWARNING);
 }
 
-bool ValidateImage(HWND owner, const ConfigImage &image) {
-  const char *fault = FirstValidationFault(image);
-  if (fault == nullptr) return true;
-  ShowWarning(owner, fault);
-  return false;
+void ShowReport(HWND owner, const TransferReport &report) {
+  for (const char *text : report.messages) ShowWarning(owner, text);
 }

@@ -47,7 +47,7 @@ void ShowOemLength(HWND dialog, const ConfigImage &image) {
   ShowHex(dialog, IDC_OEM_RSVD, image.oemDataLength);
 }
 
-void ShowStringSlot(HWND edit, const ConfigImage &image, int slot) {
+std::string SlotShownText(const ConfigImage &image, int slot) {
   uint16_t units[kMaxSlotTextUnits];
   const size_t n = ReadSlotText(image, slot, units, kMaxSlotTextUnits);
   WCHAR wide[kMaxSlotTextUnits];
@@ -59,5 +59,16 @@ void ShowStringSlot(HWND edit, const ConfigImage &image, int slot) {
                                  nullptr, nullptr);
   }
   text[CutAtCharacter(text, length, kTextBytes - 1)] = '\0';
-  SetWindowTextA(edit, text);
+  return text;
+}
+
+void ShowStringSlot(HWND edit, const ConfigImage &image, int slot) {
+  SetWindowTextA(edit, SlotShownText(image, slot).c_str());
+}
+
+bool EditShowsSlot(HWND edit, const ConfigImage &image, int slot) {
+  char text[kTextBytes];
+  text[0] = '\0';
+  GetWindowTextA(edit, text, kTextBytes);
+  return SlotShownText(image, slot) == text;
 }

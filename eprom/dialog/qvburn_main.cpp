@@ -2,7 +2,7 @@
 // dialog procedure.
 #include <windows.h>
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
 #include "programmer_dialog.h"
 #include "programmer_ids.h"
 

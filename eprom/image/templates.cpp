@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "chips.h"
+
 namespace {
 
 struct KindDefaults {
@@ -22,22 +24,14 @@ static const KindDefaults kKindDefaults[] = {
 static_assert(sizeof(kKindDefaults) / sizeof(kKindDefaults[0]) == TemplateCombo + 1,
               "one row per template kind");
 
-struct ProductIdentity {
-  uint16_t productId;  // the variant board's ID is one more
-  const char *name;
-  const char *variantName;
-};
-
-static const ProductIdentity kCamera = {0x6150, "USB 6150 Camera", "USB 6151 Camera"};
-static const ProductIdentity kVideo6250 = {0x6250, "USB 6250 Video", "USB 6251 Video"};
-static const ProductIdentity kVideo6260 = {0x6260, "USB 6260 Video", "USB 6261 Video"};
-static const ProductIdentity kVideo6270 = {0x6270, "USB 6270 Video", "USB 6271 Video"};
-
-const ProductIdentity &IdentityFor(int kind, int chip) {
-  if (kind == TemplateCamera) return kCamera;
-  if (chip == 19) return kVideo6260;
-  if (chip == 20) return kVideo6270;
-  return kVideo6250;
+// A camera board always carries the camera chip's identity; a video board
+// carries its chip's, or the default video chip's when the chip is no video
+// chip.
+const ChipRow &IdentityFor(int kind, int chip) {
+  if (kind == TemplateCamera) return *FindChip(kCameraChip);
+  const ChipRow *row = FindChip(chip);
+  if (row == nullptr || row->board == TemplateCamera) row = FindChip(kDefaultVideoChip);
+  return *row;
 }
 
 // The product string as the first descriptor of the string area (slot 1).
@@ -54,13 +48,42 @@ void PlaceProductString(ConfigImage &img, const char *text) {
   img.string1Length = length;
 }
 
+// What switching a section on presets, one field a row. Flag bits are only
+// ever set (Or), never cleared; every driver flag a preset sets is in the low
+// byte of driverFlags. The audio decoder has no preset.
+enum class PresetOp { Set, Or };
+struct PresetStep {
+  unsigned section;
+  size_t offset;
+  PresetOp op;
+  uint8_t value;
+};
+
+#define FIELD(member) offsetof(ConfigImage, member)
+static const PresetStep kPresetSteps[] = {
+    {SectionSensor, FIELD(gamma), PresetOp::Set, 0x20},
+    {SectionSensor, FIELD(lineFrequency), PresetOp::Set, 0x00},
+    {SectionSensor, FIELD(driverFlags), PresetOp::Or, 0x80},
+    {SectionVideoDecoder, FIELD(inputFlags), PresetOp::Or, kInputComposite | kInputSVideo},
+    {SectionVideoDecoder, FIELD(driverFlags), PresetOp::Or, 0x1E},
+    {SectionVideoDecoder, FIELD(videoStandard), PresetOp::Set, 0x01},
+    {SectionVideoDecoder, FIELD(deinterlace), PresetOp::Set, 0x01},
+    {SectionVideoDecoder, FIELD(imageMaskLines), PresetOp::Set, 0x00},
+    {SectionVideoDecoder, FIELD(maskColor), PresetOp::Set, 0x00},
+    {SectionTvTuner, FIELD(tunerType), PresetOp::Set, 0x11},
+    {SectionTvTuner, FIELD(driverFlags), PresetOp::Or, 0x40},
+    {SectionOem, FIELD(oemI2cAddress) + 0, PresetOp::Set, 0x60},
+    {SectionOem, FIELD(oemDeviceType) + 0, PresetOp::Set, 0x02},
+};
+#undef FIELD
+
 }  // namespace
 
 void BuildTemplate(ConfigImage &img, int kind, int chip, int variant) {
   std::memset(&img, 0, sizeof img);
   if (kind != TemplateCamera && kind != TemplateCombo) kind = TemplateVideo;
   const KindDefaults &k = kKindDefaults[kind];
-  const ProductIdentity &id = IdentityFor(kind, chip);
+  const ChipRow &id = IdentityFor(kind, chip);
 
   SetSignature(img, kImageSignature);
   SetVendorId(img, kDefaultVendorId);
@@ -86,33 +109,14 @@ void BuildTemplate(ConfigImage &img, int kind, int chip, int variant) {
   img.videoStandard = 0x01;  // NTSC-M
   img.deinterlace = 0x01;    // weave
   if (k.sensorDefects) std::memset(img.sensorDefects, 0xFF, sizeof img.sensorDefects);
-  PlaceProductString(img, variant != 0 ? id.variantName : id.name);
+  PlaceProductString(img, variant != 0 ? id.variantName : id.productName);
 }
 
 void ApplySectionPreset(ConfigImage &img, unsigned section) {
-  switch (section) {
-    case SectionSensor:
-      img.gamma = 0x20;
-      img.lineFrequency = 0;
-      SetDriverFlags(img, GetDriverFlags(img) | 0x80);
-      break;
-    case SectionVideoDecoder:
-      img.inputFlags |= kInputComposite | kInputSVideo;
-      SetDriverFlags(img, GetDriverFlags(img) | 0x1E);
-      img.videoStandard = 0x01;
-      img.deinterlace = 0x01;
-      img.imageMaskLines = 0;
-      img.maskColor = 0;
-      break;
-    case SectionTvTuner:
-      img.tunerType = 0x11;
-      SetDriverFlags(img, GetDriverFlags(img) | 0x40);
-      break;
-    case SectionOem:
-      img.oemI2cAddress[0] = 0x60;
-      img.oemDeviceType[0] = 0x02;
-      break;
-    default:  // the audio decoder has no preset; unknown sections change nothing
-      break;
+  uint8_t *bytes = ImageBytes(img);
+  for (const PresetStep &step : kPresetSteps) {
+    if (step.section != section) continue;
+    uint8_t &field = bytes[step.offset];
+    field = step.op == PresetOp::Set ? step.value : static_cast<uint8_t>(field | step.value);
   }
 }

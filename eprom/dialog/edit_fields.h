@@ -16,6 +16,7 @@ struct BoundEdit {
   int id;
   size_t offset;
   size_t width;
+  const char *label;  // the field's name as the dialog shows it
 };
 
 struct BoundEditList {

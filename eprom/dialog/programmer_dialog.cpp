@@ -1,41 +1,21 @@
 #include "programmer_dialog.h"
 
-#include "appframe/app_frame.h"
+#include "app_frame.h"
+#include "device_port.h"
 #include "dialog_refresh.h"
 #include "edit_fields.h"
 #include "eeprom_transfer.h"
 #include "programmer_ids.h"
 #include "programmer_state.h"
+#include "programmer_tables.h"
 #include "selection_combos.h"
 #include "string_edits.h"
 #include "templates.h"
+#include "validation.h"
+#include "write_checks.h"
 #include "warnings.h"
 
 namespace {
-
-// Board kind and chip number behind each default button; never a variant.
-struct DefaultButton {
-  int id;
-  int kind;
-  int chip;
-};
-const DefaultButton kDefaultButtons[] = {
-    {IDC_QV6150_DEFAULT, TemplateCamera, 17},
-    {IDC_QV6250_DEFAULT, TemplateVideo, 18},
-    {IDC_COMBO_DEFAULT, TemplateCombo, 18},
-};
-
-struct StringEdit {
-  int id;
-  StringKind kind;
-};
-const StringEdit kStringEdits[] = {
-    {IDC_VENDOR_STRING, StringVendor},
-    {IDC_PRODUCT_STRING, StringProduct},
-    {IDC_SERIAL_NUMBER, StringSerial},
-};
-static_assert(sizeof(kStringEdits) / sizeof(kStringEdits[0]) == kStringKindCount,
-              "one edit per string kind");
 
 void ShowImage(HWND dialog) {
   ShowOemLength(dialog, g_image);
@@ -48,7 +28,11 @@ bool OnInit(HWND dialog) {
     EndDialog(dialog, 0);
     return true;
   }
-  if (!DetectEeprom(dialog, g_image)) {
+  DevicePort port(g_pDevice);
+  TransferReport report;
+  const DetectResult found = DetectEeprom(port, g_image, report);
+  ShowReport(dialog, report);
+  if (found == DetectResult::Unsupported) {
     ShowWarning(dialog, "QV6150/QV6250/QV6260/QV6270 not detected");
     EndDialog(dialog, 0);
     return true;
@@ -127,13 +111,23 @@ bool OnCommand(HWND dialog, int id, int code) {
     case IDC_EXIT:
       EndDialog(dialog, id);
       return true;
-    case IDC_READ_EPROM:
-      ReadEeprom(dialog, g_image);
+    case IDC_READ_EPROM: {
+      DevicePort port(g_pDevice);
+      ShowReport(dialog, ReadEeprom(port, g_image));
       ShowImage(dialog);  // also after a failed read
       return true;
-    case IDC_WRITE_EPROM:
-      WriteEeprom(dialog, g_image, g_imageSizes.used);
+    }
+    case IDC_WRITE_EPROM: {
+      // Validation speaks first, then what the dialog shows against the image.
+      if (const char *fault = FirstValidationFault(g_image)) {
+        ShowWarning(dialog, fault);
+        return true;
+      }
+      if (!DialogShowsImage(dialog, g_image)) return true;
+      DevicePort port(g_pDevice);
+      ShowReport(dialog, WriteEeprom(port, g_image, g_imageSizes.used));
       return true;
+    }
     case IDC_DETECT_DEFECTS:
     case IDC_SHOW_DEFECTS:
       ShowWarning(dialog, "To be implemented by OEM customers...");
@@ -174,7 +168,8 @@ bool OnCommand(HWND dialog, int id, int code) {
     default:
       break;
   }
-  for (const DefaultButton &button : kDefaultButtons) {
+  for (size_t b = 0; b < kDefaultButtonCount; ++b) {
+    const DefaultButton &button = kDefaultButtons[b];
     if (id == button.id) {
       BuildTemplate(g_image, button.kind, button.chip, 0);
       ShowImage(dialog);
@@ -192,7 +187,8 @@ bool OnCommand(HWND dialog, int id, int code) {
     SetDriverFlags(g_image, GetDriverFlags(g_image) ^ (1u << (id - IDC_STRICT_I2C)));
     return true;
   }
-  for (const StringEdit &edit : kStringEdits) {
+  for (int k = 0; k < kStringKindCount; ++k) {
+    const StringEdit &edit = kStringEdits[k];
     if (id == edit.id) {
       OnStringEdit(dialog, edit, code);
       return true;

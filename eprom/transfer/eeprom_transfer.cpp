@@ -1,0 +1,172 @@
+#include "eeprom_transfer.h"
+
+#include "chips.h"
+#include "templates.h"
+#include "validation.h"
+
+namespace {
+
+constexpr int kWriteAttempts = 10;
+constexpr long kNotReady = 21;  // ERROR_NOT_READY from the device query
+constexpr uint32_t kConfigVideo = 0x10;
+constexpr uint32_t kConfigSensor = 0x08;
+constexpr uint32_t kConfigVariant = 0x40;
+constexpr uint32_t kUpperHalf = kHalfWords * kEepromWordBytes;  // sub-address 128
+
+uint32_t SubAddress(int word) {
+  return static_cast<uint32_t>(word) * kEepromWordBytes;
+}
+
+bool IsSignature(const uint8_t *word) {
+  return GetLe32(word) == kImageSignature;
+}
+
+bool SameWord(const uint8_t *a, const uint8_t *b) {
+  return GetLe32(a) == GetLe32(b);
+}
+
+// One word with up to ten attempts; only failed attempts pause.
+bool WriteWordWithRetries(EepromPort &port, uint32_t sub, const uint8_t *word) {
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    if (port.WriteWord(sub, word)) return true;
+    port.Pause();
+  }
+  return false;
+}
+
+// Whether the part has bytes 128..255 of its own. The write length comes
+// from the used count alone, and on a 128-byte part (addresses wrap) the
+// upper half would land on the first. Word 0 (the signature) is on the part
+// by now, so sub-address 128 is read first: anything else there means an
+// upper half. When it shows the signature too, it may be a 128-byte part or
+// a 256-byte one holding the signature at 128 by chance (a string can put it
+// there), so a marker is written at 128 and word 0 read back: a 128-byte part
+// shows the marker at 0 and gets its signature back (the caller then stops);
+// a 256-byte part does not, and words 32..63 replace the marker. When the part
+// cannot be measured it is treated as a 128-byte one: nothing of the upper
+// half is written and the write fails.
+bool HasUpperHalf(EepromPort &port, const uint8_t *word0) {
+  uint8_t probe[kEepromWordBytes] = {0, 0, 0, 0};
+  if (!port.ReadWord(kUpperHalf, probe)) return false;
+  if (!SameWord(probe, word0)) return true;
+
+  uint8_t marker[kEepromWordBytes];
+  for (int b = 0; b < kEepromWordBytes; ++b) marker[b] = static_cast<uint8_t>(~word0[b]);
+  const bool markerWritten = WriteWordWithRetries(port, kUpperHalf, marker);
+  uint8_t back[kEepromWordBytes] = {0, 0, 0, 0};
+  const bool readBack = port.ReadWord(0, back);
+  if (markerWritten && readBack && !SameWord(back, marker)) return true;
+  // The marker may sit on word 0: put the signature back. Harmless when it
+  // does not, and a failed marker write may still have reached the part.
+  if (!readBack || !SameWord(back, word0)) WriteWordWithRetries(port, 0, word0);
+  return false;
+}
+
+}  // namespace
+
+long CheckEepromDevice(EepromPort &port, TransferReport &report) {
+  const long code = port.QueryEeprom();
+  if (code == 0) return 0;
+  report.messages.push_back(code == kNotReady ? "EPROM device not ready"
+                                              : "EPROM device not detected");
+  report.ok = false;
+  return code;
+}
+
+DetectResult DetectEeprom(EepromPort &port, ConfigImage &image, TransferReport &report) {
+  if (port.QueryEeprom() == 0) {
+    uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
+    if (port.ReadWord(0, word) && IsSignature(word)) {
+      report = ReadEeprom(port, image);
+      return DetectResult::ReadSigned;
+    }
+  }
+
+  uint32_t number = 0;
+  if (!port.ReadChipId(&number)) number = 0;
+  const ChipRow *chip = number <= 0xFF ? FindChip(static_cast<int>(number)) : nullptr;
+  if (chip == nullptr) return DetectResult::Unsupported;
+
+  uint32_t config = 0;
+  int kind;
+  int variant;
+  if (port.ReadChipConfig(&config)) {
+    if (!(config & kConfigVideo)) {
+      kind = TemplateCamera;
+    } else {
+      kind = (config & kConfigSensor) ? TemplateCombo : TemplateVideo;
+    }
+    variant = static_cast<int>(config & kConfigVariant);
+  } else {
+    // No configuration word: the chip alone says what the board is, and
+    // there is no sign of a variant board either.
+    kind = chip->board;
+    variant = 0;
+  }
+  BuildTemplate(image, kind, chip->number, variant);
+  return DetectResult::BuiltTemplate;
+}
+
+TransferReport ReadEeprom(EepromPort &port, ConfigImage &image) {
+  TransferReport report;
+  if (CheckEepromDevice(port, report) != 0) {
+    report.messages.push_back("EPROM device not found");
+    if (const char *fault = FirstValidationFault(image)) report.messages.push_back(fault);
+    return report;
+  }
+
+  uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
+  if (!port.ReadWord(0, word) || !IsSignature(word)) {
+    report.messages.push_back("Invalid EPROM Signature");
+    report.ok = false;
+    return report;
+  }
+  // Same buffer, not cleared: a failed mirror read leaves the signature in it,
+  // and the part is then read as a 128-byte one.
+  port.ReadWord(kUpperHalf, word);
+  const int words = IsSignature(word) ? kHalfWords : kFullWords;
+
+  for (int i = 0; i < words; ++i) {
+    if (!port.ReadWord(SubAddress(i), ImageBytes(image) + SubAddress(i))) report.ok = false;
+    port.Pause();
+  }
+  if (!report.ok) report.messages.push_back("Error while reading EPROM");
+  if (const char *fault = FirstValidationFault(image)) report.messages.push_back(fault);
+  return report;
+}
+
+int WordsForUsed(int used) {
+  return used <= kHalfWords * kEepromWordBytes ? kHalfWords : kFullWords;
+}
+
+bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only) {
+  const uint8_t *bytes = ImageBytes(image);
+  bool ok = true;
+  for (int i = 0; i < words && i < kFullWords; ++i) {
+    if (i == kHalfWords && !HasUpperHalf(port, bytes)) return false;
+    if (!((only >> i) & 1u)) continue;
+    if (!WriteWordWithRetries(port, SubAddress(i), bytes + SubAddress(i))) {
+      ok = false;
+      // Without word 0 on the part the upper half cannot be measured.
+      if (i == 0 && words > kHalfWords) words = kHalfWords;
+    }
+  }
+  return ok;
+}
+
+TransferReport WriteEeprom(EepromPort &port, const ConfigImage &image, int used) {
+  TransferReport report;
+  if (const char *fault = FirstValidationFault(image)) {
+    report.messages.push_back(fault);
+    report.ok = false;
+    return report;
+  }
+  if (CheckEepromDevice(port, report) != 0) {
+    report.messages.push_back("EPROM device not found");
+    return report;
+  }
+  report.ok = WriteImageWords(port, image, WordsForUsed(used), ~uint64_t{0});
+  report.messages.push_back(report.ok ? "EPROM was programmed successfully"
+                                      : "Error while writing EPROM");
+  return report;
+}

@@ -1,0 +1,65 @@
+// Moving the configuration image between memory and the board's EEPROM in
+// 4-byte words, and choosing a template at start when the board holds no
+// signed image. No user interface: every operation returns what happened and
+// the texts to tell the user, in the order the user is to see them; the
+// dialog shows each in a warning box, the command-line tool prints them.
+//
+// Nothing here keeps state between calls.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "config_image.h"
+#include "eeprom_port.h"
+
+constexpr uint32_t kEepromAddress = 0xA0;
+constexpr int kEepromWordBytes = 4;
+constexpr int kHalfWords = 32;  // bytes 0..127: all a 128-byte part holds
+constexpr int kFullWords = 64;  // bytes 0..255
+
+// What an operation did, and what to tell the user about it, in order.
+struct TransferReport {
+  bool ok = true;
+  std::vector<const char *> messages;
+};
+
+// Queries device 0xA0: 0 when ready; otherwise appends "EPROM device not
+// ready" (21) or "EPROM device not detected" (anything else) and returns the
+// code.
+long CheckEepromDevice(EepromPort &port, TransferReport &report);
+
+enum class DetectResult {
+  ReadSigned,     // the part held a signed image, read into the image (see report)
+  BuiltTemplate,  // a template for the chip was built; nothing to report
+  Unsupported,    // no signed image and the chip is not one of 17..20
+};
+
+// Run once when the dialog opens. A signed EEPROM is read into image (with
+// the read's own report); otherwise a template is built from the chip number
+// and configuration word. Queries at start are silent.
+DetectResult DetectEeprom(EepromPort &port, ConfigImage &image, TransferReport &report);
+
+// Reads 32 words (when sub-address 128 mirrors the signature: a 128-byte
+// part) or 64 words into image, pausing 2 ms after every word, then appends
+// the first validation fault of what the image holds. ok is false when the
+// device did not answer, the signature was missing or a word failed.
+TransferReport ReadEeprom(EepromPort &port, ConfigImage &image);
+
+// How many words a write covers: 32 when used (the size bookkeeping) is at
+// most 128, else 64.
+int WordsForUsed(int used);
+
+// Writes words [0, words) of image (32 or 64), each with up to 10 attempts
+// and a pause after each failed one, skipping the words whose bit is clear in
+// only (bit i: word i). Before any word from 32 on, makes sure the part really
+// has an upper half (a 128-byte part's addresses wrap onto its first half),
+// and stops short of it when not. Returns true when every word asked for is on
+// the part.
+bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only);
+
+// The programmer's write: validates image (a fault is the only message),
+// checks the device, writes all words WordsForUsed(used) gives, and ends with
+// exactly one of "EPROM was programmed successfully" and "Error while writing
+// EPROM". The image is not changed.
+TransferReport WriteEeprom(EepromPort &port, const ConfigImage &image, int used);
