@@ -66,6 +66,13 @@ bool PresetMayChange(unsigned section, size_t at) {
   }
 }
 
+bool IsHigh(uint16_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLow(uint16_t u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
+
 int32_t Wrap32(int64_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   return u <= 0x7FFFFFFFu ? static_cast<int32_t>(u)
@@ -168,8 +175,9 @@ void PlaceText(State &s, StringKind kind, const std::vector<uint16_t> &text) {
     const size_t got = ReadSlotText(*s.img, slot, back, kMaxSlotTextUnits);
     FUZZ_CHECK(got == stored, "the slot reads back the stored length");
     for (size_t i = 0; i < got; ++i) FUZZ_CHECK(back[i] == text[i], "the slot reads back the text");
-    if (stored < n) FUZZ_CHECK(stored == 0 || text[stored - 1] < 0xD800 || text[stored - 1] > 0xDBFF,
-                               "a cut text ends on no high surrogate");
+    if (stored > 0 && stored < n) {
+      FUZZ_CHECK(!(IsHigh(text[stored - 1]) && IsLow(text[stored])), "a cut never splits a pair");
+    }
   }
   for (int k = 0; k < 3; ++k) {
     const int other = KindSlot(*s.img, static_cast<StringKind>(k));
@@ -182,9 +190,7 @@ void PlaceText(State &s, StringKind kind, const std::vector<uint16_t> &text) {
     const int64_t others = LengthSum(b) - (stored ? 2 * stored + 4 : 0);
     const int64_t room = 256 - start - others - 4;
     const size_t fit = room < 0 ? 0 : static_cast<size_t>(room / 2);
-    size_t fitCut = fit;
-    while (fitCut > 0 && fitCut < n && text[fitCut - 1] >= 0xD800 && text[fitCut - 1] <= 0xDBFF)
-      --fitCut;
+    const size_t fitCut = fit > 0 && fit < n && IsHigh(text[fit - 1]) && IsLow(text[fit]) ? fit - 1 : fit;
     // Short of room or of a free slot (a slot no kind names still holds its
     // descriptor), nothing else keeps a text out.
     const bool slotFree = SlotOffset(*s.img, 1) == 0 || SlotOffset(*s.img, 2) == 0 ||
