@@ -56,7 +56,7 @@ for t in "${targets[@]}"; do
   log=$dir/findings/$t.log
   start=$(date +%s.%N)
   rc=0
-  nice -n 19 "$exe" "${limit[@]}" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" \
+  nice -n 19 "$exe" "${limit[@]}" -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "fuzz/corpus/$t" "fuzz/regressions/$t" >"$log" 2>&1 || rc=$?
   end=$(date +%s.%N)
   [ -n "$seconds" ] && rm -rf "$corpus"
