@@ -33,7 +33,11 @@ if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_FUZZ=ON >/dev/null
 fi
-cmake --build "$dir" -j 2 --target fuzz_all >/dev/null
+mkdir -p "$dir/findings"
+if ! cmake --build "$dir" -j 2 --target fuzz_all >"$dir/findings/build.log" 2>&1; then
+  cat "$dir/findings/build.log" >&2
+  exit 2
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
