@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev googletest
   libfltk1.3-dev fonts-liberation
   libtomlplusplus-dev

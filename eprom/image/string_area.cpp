@@ -48,6 +48,10 @@ bool IsHighSurrogate(uint16_t u) {
   return u >= 0xD800 && u <= 0xDBFF;
 }
 
+bool IsLowSurrogate(uint16_t u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
+
 bool IsKind(StringKind kind) {
   return static_cast<int>(kind) >= 0 && static_cast<int>(kind) < kStringKindCount;
 }
@@ -156,7 +160,8 @@ size_t PlaceStringText(ConfigImage &img, ImageSizes &sizes, StringKind kind, con
   if (n > 0 && slot != 0 && sizes.oemLength >= 0 && at + 4 <= kEnd) {
     const size_t fit = static_cast<size_t>((kEnd - at - 4) / 2);
     size_t m = n < fit ? n : fit;
-    if (m < n && m > 0 && IsHighSurrogate(text[m - 1])) --m;
+    // Only a pair is kept whole; a lone high surrogate is a unit like any.
+    if (m < n && m > 0 && IsHighSurrogate(text[m - 1]) && IsLowSurrogate(text[m])) --m;
     if (m > 0) {
       uint8_t *d = ImageBytes(img) + at;
       const uint8_t length = static_cast<uint8_t>(2 * m + 4);

@@ -86,7 +86,7 @@ bool PackStringArea(ConfigImage &img, int32_t oemLength);
 //     its descriptor at used into the first empty slot and records that slot
 //     for kind. n = 0 just removes the string.
 // When the descriptor does not fit by byte 256 the text is cut to the
-// characters that fit, and a cut text never ends on a high surrogate; when
+// characters that fit, and a cut never splits a surrogate pair; when
 // no character fits (no string area, oemLength outside 0..150, overfull image)
 // or no slot is free, the kind is left without a string. sizes.used and
 // sizes.available are then recomputed from sizes.oemLength and the slots, so

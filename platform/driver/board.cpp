@@ -204,6 +204,7 @@ int32_t Board::Transfer(bool set, uint8_t *data) {
     d->pointer = ((size_t)sub << 8 | mode) % size;
 
   std::vector<uint8_t> before;
+  const size_t pointerBefore = d->pointer;
   if (d->eeprom && set) before = d->memory;
   for (unsigned i = 0; i < count; ++i) {
     if (set)
@@ -215,9 +216,17 @@ int32_t Board::Transfer(bool set, uint8_t *data) {
   if (d->eeprom && set && !eepromFile_.empty() && d->memory != before) {
     std::string why;
     if (!SaveEepromFile(eepromFile_, d->memory, &why)) {
-      fprintf(stderr, "qv: the simulated EEPROM was not saved: %s\n", why.c_str());
+      // The part keeps what its file keeps: a write that was not saved did
+      // not happen, and its retry must not find the bytes already there.
+      d->memory = std::move(before);
+      d->pointer = pointerBefore;
+      // Retries fail for the same reason: said once until a save works.
+      if (why != lastSaveFault_)
+        fprintf(stderr, "qv: the simulated EEPROM was not saved: %s\n", why.c_str());
+      lastSaveFault_ = why;
       return kResultWriteFault;
     }
+    lastSaveFault_.clear();
   }
   return kOk;
 }

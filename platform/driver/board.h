@@ -125,6 +125,7 @@ class Board {
   uint32_t chipConfig_;
   uint64_t unplugAfter_;
   std::string eepromFile_;
+  std::string lastSaveFault_;  // why the last save failed; empty after a good one
   std::vector<FaultDesc> faults_;  // times counts down as faults fire
   std::vector<I2cDevice> i2c_;     // the EEPROM first when fitted
   std::array<uint8_t, 256> registers_{};

@@ -51,13 +51,34 @@ bool SameLetters(const std::string &a, const std::string &b) {
   return true;
 }
 
+// A message is one line, but toml++ quotes the character it stopped at and
+// keys and paths may hold any character: control characters are shown as
+// escapes.
+std::string OneLine(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char u = (unsigned char)c;
+    if (c == '\n') {
+      out += "\\n";
+    } else if (u < 0x20 || u == 0x7F) {
+      static const char kDigits[] = "0123456789abcdef";
+      out += "\\x";
+      out += kDigits[u >> 4];
+      out += kDigits[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 class Reader {
  public:
   Reader(const std::string &source, const std::string &baseDir, std::string *error)
       : source_(source), baseDir_(baseDir), error_(error) {}
 
   bool Fail(const toml::source_region &where, const std::string &key, const std::string &what) {
-    *error_ = source_ + ":" + std::to_string(where.begin.line) + ": " + key + ": " + what;
+    *error_ = OneLine(source_ + ":" + std::to_string(where.begin.line) + ": " + key + ": " + what);
     return false;
   }
 
@@ -350,8 +371,8 @@ bool ParseWorld(const std::string &text, const std::string &source, const std::s
   try {
     root = toml::parse(text, source);
   } catch (const toml::parse_error &e) {
-    *error =
-        source + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+    *error = source + ":" + std::to_string(e.source().begin.line) + ": " +
+             OneLine(std::string(e.description()));
     return false;
   }
   Reader reader(source, baseDir, error);

@@ -92,6 +92,16 @@ TEST_F(StringBoundsTest, CutDropsAHighSurrogateWithoutItsPartner) {
   text.pop_back();
   EXPECT_EQ(Place(StringSerial, text), 72u);
   EXPECT_EQ(Read(1).back(), 0xD83D);
+
+  // Only the pair's half goes: a lone high surrogate before it stays.
+  text.assign(71, 'a');
+  text.insert(text.end(), {0xD800, 0xD801, 0xDC00});
+  EXPECT_EQ(Place(StringSerial, text), 72u);
+  EXPECT_EQ(Read(1).back(), 0xD800);
+  // A lone high surrogate at the cut is no pair: it is stored.
+  text.assign(72, 'a');
+  text.insert(text.end(), {0xD800, 'b'});
+  EXPECT_EQ(Place(StringSerial, text), 73u);
 }
 
 TEST_F(StringBoundsTest, TextEndsAtAZeroUnit) {
