@@ -36,29 +36,26 @@ bool WriteWordWithRetries(EepromPort &port, uint32_t sub, const uint8_t *word) {
 
 // Whether the part has bytes 128..255 of its own. The write length comes
 // from the used count alone, and on a 128-byte part (addresses wrap) the
-// upper half would land on the first. Word 0 (the signature) is on the part
-// by now, so sub-address 128 is read first: anything else there means an
-// upper half. When it shows the signature too, it may be a 128-byte part or
-// a 256-byte one holding the signature at 128 by chance (a string can put it
-// there), so a marker is written at 128 and word 0 read back: a 128-byte part
-// shows the marker at 0 and gets its signature back (the caller then stops);
-// a 256-byte part does not, and words 32..63 replace the marker. When the part
-// cannot be measured it is treated as a 128-byte one: nothing of the upper
-// half is written and the write fails.
-bool HasUpperHalf(EepromPort &port, const uint8_t *word0) {
-  uint8_t probe[kEepromWordBytes] = {0, 0, 0, 0};
-  if (!port.ReadWord(kUpperHalf, probe)) return false;
-  if (!SameWord(probe, word0)) return true;
-
-  uint8_t marker[kEepromWordBytes];
-  for (int b = 0; b < kEepromWordBytes; ++b) marker[b] = static_cast<uint8_t>(~word0[b]);
-  const bool markerWritten = WriteWordWithRetries(port, kUpperHalf, marker);
-  uint8_t back[kEepromWordBytes] = {0, 0, 0, 0};
-  const bool readBack = port.ReadWord(0, back);
-  if (markerWritten && readBack && !SameWord(back, marker)) return true;
-  // The marker may sit on word 0: put the signature back. Harmless when it
-  // does not, and a failed marker write may still have reached the part.
-  if (!readBack || !SameWord(back, word0)) WriteWordWithRetries(port, 0, word0);
+// upper half would land on the first. The first half is on the part by now,
+// so sub-addresses 128, 132, ... are read: a 128-byte part answers each with
+// the word just written 128 bytes lower, and the first word that differs
+// proves an upper half (a 256-byte part that holds the signature at 128 by
+// chance differs at the next word). Only reads decide: a marker written to
+// tell the sizes apart would sit on word 0 of a 128-byte part until put back,
+// and a board unplugged in between would keep neither image. The price is a
+// 256-byte part whose whole upper half is a copy of the new first half: it is
+// taken for a 128-byte one and the write fails, which no image the dialog
+// makes can cause (that copy would need string units of zero). Only words
+// known to be on the part (bit i of onPart) are compared: a word whose write
+// failed may hold anything. A failed read leaves the part unmeasured and the
+// write fails too.
+bool HasUpperHalf(EepromPort &port, const uint8_t *image, uint32_t onPart) {
+  for (int i = 0; i < kHalfWords; ++i) {
+    if (!((onPart >> i) & 1u)) continue;
+    uint8_t mirror[kEepromWordBytes] = {0, 0, 0, 0};
+    if (!port.ReadWord(kUpperHalf + SubAddress(i), mirror)) return false;
+    if (!SameWord(mirror, image + SubAddress(i))) return true;
+  }
   return false;
 }
 
@@ -142,14 +139,13 @@ int WordsForUsed(int used) {
 bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only) {
   const uint8_t *bytes = ImageBytes(image);
   bool ok = true;
+  uint32_t onPart = 0;  // words of the first half that hold the image's bytes
   for (int i = 0; i < words && i < kFullWords; ++i) {
-    if (i == kHalfWords && !HasUpperHalf(port, bytes)) return false;
-    if (!((only >> i) & 1u)) continue;
-    if (!WriteWordWithRetries(port, SubAddress(i), bytes + SubAddress(i))) {
-      ok = false;
-      // Without word 0 on the part the upper half cannot be measured.
-      if (i == 0 && words > kHalfWords) words = kHalfWords;
-    }
+    if (i == kHalfWords && !HasUpperHalf(port, bytes, onPart)) return false;
+    const bool written =
+        !((only >> i) & 1u) || WriteWordWithRetries(port, SubAddress(i), bytes + SubAddress(i));
+    if (!written) ok = false;
+    if (written && i < kHalfWords) onPart |= 1u << i;
   }
   return ok;
 }

@@ -52,10 +52,11 @@ int WordsForUsed(int used);
 
 // Writes words [0, words) of image (32 or 64), each with up to 10 attempts
 // and a pause after each failed one, skipping the words whose bit is clear in
-// only (bit i: word i). Before any word from 32 on, makes sure the part really
-// has an upper half (a 128-byte part's addresses wrap onto its first half),
-// and stops short of it when not. Returns true when every word asked for is on
-// the part.
+// only (bit i: word i; a skipped word must already hold the image's bytes).
+// Before any word from 32 on, makes sure by reading that the part really has
+// an upper half (a 128-byte part's addresses wrap onto its first half), and
+// stops short of it when not, or when a word of the first half failed.
+// Returns true when every word asked for is on the part.
 bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only);
 
 // The programmer's write: validates image (a fault is the only message),

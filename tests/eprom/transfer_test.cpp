@@ -92,75 +92,66 @@ TEST(EepromWriteTest, FullImageOnA256BytePart) {
 }
 
 // The upper-half check decides the part's size whatever bytes 128..131 hold.
-// Each row: the part's size, whether it holds the signature at 128 before the
-// write, which write calls fail; the expected outcome and where the calls went.
+// The upper-half check decides the part's size by reading only. Each row:
+// the part, what its upper half holds before the write, which write calls
+// fail (word k's first attempt is call k + 1 when nothing failed before it),
+// which read fails; the outcome, and whether bytes 128..255 got the image's.
 TEST(EepromWriteTest, UpperHalfCheck) {
+  enum Upper { Blank, SignatureAt128, CopyOfFirstHalf };
+  auto calls = [](int first, int count) {
+    std::set<int> s;
+    for (int i = 0; i < count; ++i) s.insert(first + i);
+    return s;
+  };
   struct Case {
     const char *name;
     size_t size;
-    bool signatureAt128;
+    Upper upper;
     std::set<int> failWrites;
+    uint32_t failReadAt;
     bool ok;
-    bool upperWritten;  // bytes 128..255 hold the image's
+    bool upperWritten;
   };
-  // Write calls: 1..32 the first half; on a 256-byte part holding the
-  // signature at 128, 33.. the marker; on a 128-byte part 33.. the marker,
-  // then the restore of word 0.
-  std::set<int> marker10;
-  for (int i = 33; i < 43; ++i) marker10.insert(i);
-  std::set<int> restore9;
-  for (int i = 34; i < 43; ++i) restore9.insert(i);
   const Case cases[] = {
-      {"256 blank", 256, false, {}, true, true},
-      {"256 signature at 128", 256, true, {}, true, true},
-      {"256 signature at 128, marker fails 9 times", 256, true, {33, 34, 35, 36, 37, 38, 39, 40, 41},
-       true, true},
-      {"256 signature at 128, marker fails 10 times", 256, true, marker10, false, false},
-      {"128", 128, false, {}, false, false},
-      {"128, restore fails 9 times", 128, false, restore9, false, false},
+      {"256 blank", 256, Blank, {}, 0xFFFFFFFF, true, true},
+      {"256 signature at 128", 256, SignatureAt128, {}, 0xFFFFFFFF, true, true},
+      // The one 256-byte part taken for a 128-byte one: its whole upper half
+      // already mirrors the new first half. Refused, never corrupted.
+      {"256 upper half a copy of the first", 256, CopyOfFirstHalf, {}, 0xFFFFFFFF, false, false},
+      {"256 word 0 fails", 256, SignatureAt128, calls(1, 10), 0xFFFFFFFF, false, true},
+      {"256 mirror read fails", 256, Blank, {}, 128, false, false},
+      {"128", 128, Blank, {}, 0xFFFFFFFF, false, false},
+      {"128 word 0 fails", 128, Blank, calls(1, 10), 0xFFFFFFFF, false, false},
+      // The failed word's mirror differs from the image: it must not count.
+      {"128 word 5 fails", 128, Blank, calls(6, 10), 0xFFFFFFFF, false, false},
+      {"128 word 5 fails 9 times", 128, Blank, calls(6, 9), 0xFFFFFFFF, false, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    const ConfigImage image = Template();
     FakePart part(c.size);
-    if (c.signatureAt128 && c.size == 256) PutSignatureAt128(part);
+    if (c.upper == SignatureAt128) PutSignatureAt128(part);
+    if (c.upper == CopyOfFirstHalf) std::memcpy(part.bytes.data() + 128, ImageBytes(image), 128);
     const std::vector<uint8_t> before = part.bytes;
     part.failWrites = c.failWrites;
-    const ConfigImage image = Template();
+    part.failReadAt = c.failReadAt;
     const TransferReport report = WriteEeprom(part, image, 138);
     EXPECT_EQ(report.ok, c.ok);
     EXPECT_EQ(Messages(report), Texts{c.ok ? kSuccess : kWriteError});
-    // The first half is always the image's: never overwritten by the upper
-    // half, never left holding the marker.
-    EXPECT_EQ(Slice(part.bytes, 0, 128), Bytes(image, 0, 128));
+    // Every word holds the image's bytes or what it held before; the first
+    // half is never overwritten by the upper half.
+    for (size_t w = 0; w < c.size / 4; ++w) {
+      const std::vector<uint8_t> now = Slice(part.bytes, 4 * w, 4 * w + 4);
+      EXPECT_TRUE(now == Bytes(image, 4 * w, 4 * w + 4) || now == Slice(before, 4 * w, 4 * w + 4))
+          << "word " << w;
+    }
     if (c.size == 256) {
       EXPECT_EQ(Slice(part.bytes, 128, 256),
                 c.upperWritten ? Bytes(image, 128, 256) : Slice(before, 128, 256));
+    } else if (c.failWrites.empty()) {
+      EXPECT_EQ(part.bytes, Bytes(image, 0, 128));
     }
   }
-}
-
-// A restore that fails every attempt leaves the marker on word 0: the write
-// still never reports success.
-TEST(EepromWriteTest, FailedRestoreIsAFailure) {
-  FakePart part(128);
-  for (int i = 34; i < 44; ++i) part.failWrites.insert(i);
-  const ConfigImage image = Template();
-  const TransferReport report = WriteEeprom(part, image, 138);
-  EXPECT_FALSE(report.ok);
-  EXPECT_EQ(Messages(report), Texts{kWriteError});
-  EXPECT_EQ(Slice(part.bytes, 4, 128), Bytes(image, 4, 128));
-}
-
-// A failed read of sub-address 128 leaves the part unmeasured: no upper half.
-TEST(EepromWriteTest, UnreadableUpperHalfStopsTheWrite) {
-  FakePart part(256);
-  part.failReadAt = 128;
-  const std::vector<uint8_t> before = part.bytes;
-  const ConfigImage image = Template();
-  const TransferReport report = WriteEeprom(part, image, 138);
-  EXPECT_FALSE(report.ok);
-  EXPECT_EQ(Slice(part.bytes, 0, 128), Bytes(image, 0, 128));
-  EXPECT_EQ(Slice(part.bytes, 128, 256), Slice(before, 128, 256));
 }
 
 TEST(EepromWriteTest, OnlyTheWordsAskedFor) {

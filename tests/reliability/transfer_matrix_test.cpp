@@ -261,13 +261,9 @@ TEST(TransferMatrix, UnpluggedAfterEveryCallOfAWrite) {
   UnplugEveryCallOfAWrite(false);
 }
 
-// Known defect, left to the transfer's owner: the upper-half check writes a
-// marker at 128, which a 128-byte part puts on word 0; unplugged after that
-// write (calls 35 and 36) and before word 0 is put back, the part keeps the
-// marker as its signature, neither the image's nor the old one. Measuring by
-// reads only (comparing words i and 32 + i) would avoid it. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(TransferMatrix, DISABLED_UnpluggedAfterEveryCallOfAWriteOf64WordsTo128Bytes) {
+// A 64-word image on a 128-byte part: the upper-half check reads only, so no
+// unplugging can leave a word that is neither the image's nor the old one.
+TEST(TransferMatrix, UnpluggedAfterEveryCallOfAWriteOf64WordsTo128Bytes) {
   UnplugEveryCallOfAWrite(true);
 }
 
