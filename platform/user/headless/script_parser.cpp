@@ -38,7 +38,9 @@ class Cursor {
 };
 
 bool IsName(const std::string &word) {
-  auto letter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_'; };
+  auto letter = [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_';
+  };
   if (word.empty() || !letter(word[0])) return false;
   for (char ch : word)
     if (!letter(ch) && !(ch >= '0' && ch <= '9')) return false;

@@ -18,7 +18,8 @@ TEST(ProgrammerTour, RunsOnTheBuiltInWorld) {
   ProgramRun run;
   run.argv = {QVBURN_PATH};
   run.workDir = work.string();
-  run.setEnv = {{"QV_UI_SCRIPT", QVBURN_TOUR_SCRIPT}, {"XDG_STATE_HOME", (work / "state").string()}};
+  run.setEnv = {{"QV_UI_SCRIPT", QVBURN_TOUR_SCRIPT},
+                {"XDG_STATE_HOME", (work / "state").string()}};
   run.unsetEnv = {"QV_SIM", "QV_UI"};
   run.stdoutPath = "transcript.out";
   run.stderrPath = "stderr.out";

@@ -76,7 +76,8 @@ bool ReadExpectations(const CaseFile &c, const std::string &imagesDir, CaseExpec
                           {"eeprom-after", &out->hasEepromAfter, &out->eepromAfter}};
   for (const Image &image : images) {
     *image.has = c.Has(image.section);
-    if (*image.has && !ParseImageNotation(c.Section(image.section), imagesDir, image.bytes, error)) {
+    if (*image.has &&
+        !ParseImageNotation(c.Section(image.section), imagesDir, image.bytes, error)) {
       *error = std::string(image.section) + ": " + *error;
       return false;
     }
@@ -93,10 +94,10 @@ bool ReadExpectations(const CaseFile &c, const std::string &imagesDir, CaseExpec
 std::vector<std::string> CompareRun(const CaseExpectations &expected, const RunOutcome &run) {
   std::vector<std::string> differences;
   if (run.status != 0) {
-    differences.push_back(
-        (run.status < 0 ? std::string("the program ran out of time")
-                        : "the program exited with status " + std::to_string(run.status)) +
-        "; standard error:\n" + run.stderrText);
+    differences.push_back((run.status < 0
+                               ? std::string("the program ran out of time")
+                               : "the program exited with status " + std::to_string(run.status)) +
+                          "; standard error:\n" + run.stderrText);
   }
   const std::string transcript = UnifiedDiff(expected.transcript, run.stdoutText, "transcript");
   if (!transcript.empty()) differences.push_back(transcript);
@@ -113,7 +114,8 @@ std::vector<std::string> CompareRun(const CaseExpectations &expected, const RunO
   const bool checksTrace =
       expected.hasTrace || !expected.traceInOrder.empty() || !expected.traceCounts.empty();
   if (checksTrace && !run.hasTrace) {
-    differences.push_back("the program left no trace.log (does the world say trace = \"trace.log\"?)");
+    differences.push_back(
+        "the program left no trace.log (does the world say trace = \"trace.log\"?)");
     return differences;
   }
   if (expected.hasTrace) {
@@ -137,8 +139,9 @@ std::vector<std::string> CompareRun(const CaseExpectations &expected, const RunO
       return t.rfind(count.prefix, 0) == 0;
     });
     if (actual != count.count) {
-      differences.push_back("trace-counts: " + std::to_string(count.count) + " lines begin with \"" +
-                            count.prefix + "\" expected, " + std::to_string(actual) + " found");
+      differences.push_back("trace-counts: " + std::to_string(count.count) +
+                            " lines begin with \"" + count.prefix + "\" expected, " +
+                            std::to_string(actual) + " found");
     }
   }
   return differences;

@@ -20,7 +20,7 @@ struct CaseExpectations {
   std::string trace;                      // the whole trace, when hasTrace
   std::vector<std::string> traceInOrder;  // non-empty lines
   std::vector<TraceCount> traceCounts;
-  std::string wineDiffers;                // the reason, "" when not marked
+  std::string wineDiffers;  // the reason, "" when not marked
 };
 
 // False with a message when a section's content is malformed (bad image

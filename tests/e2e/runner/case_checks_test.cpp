@@ -40,7 +40,11 @@ struct Mistake {
 
 const Mistake kMistakes[] = {
     {"nothing", [](CaseExpectations *, RunOutcome *) {}, nullptr},
-    {"exit status", [](CaseExpectations *, RunOutcome *r) { r->status = 3; r->stderrText = "boom\n"; },
+    {"exit status",
+     [](CaseExpectations *, RunOutcome *r) {
+       r->status = 3;
+       r->stderrText = "boom\n";
+     },
      "exited with status 3; standard error:\nboom"},
     {"timeout", [](CaseExpectations *, RunOutcome *r) { r->status = -1; }, "ran out of time"},
     {"transcript line", [](CaseExpectations *, RunOutcome *r) { r->stdoutText[5] = 'X'; },
@@ -51,32 +55,61 @@ const Mistake kMistakes[] = {
      "byte 2: expected 67, got 00"},
     {"eeprom longer", [](CaseExpectations *, RunOutcome *r) { r->eeprom += '\xff'; },
      "expected 4 bytes, got 5\n  byte 4: expected none, got ff"},
-    {"no eeprom", [](CaseExpectations *, RunOutcome *r) { r->hasEeprom = false; r->eeprom.clear(); },
+    {"no eeprom",
+     [](CaseExpectations *, RunOutcome *r) {
+       r->hasEeprom = false;
+       r->eeprom.clear();
+     },
      "left no eeprom.bin"},
-    {"eeprom unchecked", [](CaseExpectations *e, RunOutcome *r) { e->hasEepromAfter = false; r->eeprom = "x"; },
+    {"eeprom unchecked",
+     [](CaseExpectations *e, RunOutcome *r) {
+       e->hasEepromAfter = false;
+       r->eeprom = "x";
+     },
      nullptr},
     {"trace extra line", [](CaseExpectations *, RunOutcome *r) { r->trace += "sleep 2\n"; },
      "+sleep 2"},
-    {"extra line, order only", [](CaseExpectations *e, RunOutcome *r) {
-       e->hasTrace = false; e->traceCounts.clear(); r->trace = "get 0x1006\n" + r->trace + "sleep 2\n"; },
+    {"extra line, order only",
+     [](CaseExpectations *e, RunOutcome *r) {
+       e->hasTrace = false;
+       e->traceCounts.clear();
+       r->trace = "get 0x1006\n" + r->trace + "sleep 2\n";
+     },
      nullptr},
-    {"order swapped", [](CaseExpectations *e, RunOutcome *) {
-       e->hasTrace = false; std::swap(e->traceInOrder[0], e->traceInOrder[1]); },
+    {"order swapped",
+     [](CaseExpectations *e, RunOutcome *) {
+       e->hasTrace = false;
+       std::swap(e->traceInOrder[0], e->traceInOrder[1]);
+     },
      "trace-in-order: line 2 \"set 0x1007 0480a001 -> 0x00000000\" is not in the trace after"},
-    {"order line used twice", [](CaseExpectations *e, RunOutcome *) {
-       e->hasTrace = false; e->traceInOrder = {"sleep 2", "sleep 2"}; },
+    {"order line used twice",
+     [](CaseExpectations *e, RunOutcome *) {
+       e->hasTrace = false;
+       e->traceInOrder = {"sleep 2", "sleep 2"};
+     },
      "trace-in-order: line 2 \"sleep 2\""},
-    {"order line missing", [](CaseExpectations *e, RunOutcome *r) {
-       e->hasTrace = false; r->trace = "sleep 2\nget 0x1008 -> 0x00000000 3c7a6795\n"; },
+    {"order line missing",
+     [](CaseExpectations *e, RunOutcome *r) {
+       e->hasTrace = false;
+       r->trace = "sleep 2\nget 0x1008 -> 0x00000000 3c7a6795\n";
+     },
      "trace-in-order: line 1"},
     {"count", [](CaseExpectations *e, RunOutcome *) { e->traceCounts[0].count = 2; },
      "trace-counts: 2 lines begin with \"sleep 2\" expected, 1 found"},
     {"count too high", [](CaseExpectations *e, RunOutcome *) { e->traceCounts[0].count = 0; },
      "trace-counts: 0 lines begin with \"sleep 2\" expected, 1 found"},
-    {"no trace file", [](CaseExpectations *, RunOutcome *r) { r->hasTrace = false; r->trace.clear(); },
+    {"no trace file",
+     [](CaseExpectations *, RunOutcome *r) {
+       r->hasTrace = false;
+       r->trace.clear();
+     },
      "left no trace.log"},
-    {"empty trace expected", [](CaseExpectations *e, RunOutcome *) {
-       e->trace.clear(); e->traceInOrder.clear(); e->traceCounts.clear(); },
+    {"empty trace expected",
+     [](CaseExpectations *e, RunOutcome *) {
+       e->trace.clear();
+       e->traceInOrder.clear();
+       e->traceCounts.clear();
+     },
      "@@ -0,0 +1,3 @@\n+set 0x1007 0480a001"},
 };
 

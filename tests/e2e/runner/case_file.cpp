@@ -12,9 +12,9 @@ struct SectionRule {
 };
 
 static const SectionRule kSections[] = {
-    {"world.toml", true},    {"eeprom-before", false},  {"script", true},
-    {"transcript", true},    {"eeprom-after", false},   {"trace", false},
-    {"trace-in-order", false}, {"trace-counts", false}, {"wine-differs", false},
+    {"world.toml", true},      {"eeprom-before", false}, {"script", true},
+    {"transcript", true},      {"eeprom-after", false},  {"trace", false},
+    {"trace-in-order", false}, {"trace-counts", false},  {"wine-differs", false},
 };
 
 const SectionRule *FindSection(const std::string &name) {
@@ -26,7 +26,8 @@ const SectionRule *FindSection(const std::string &name) {
 
 std::string KnownSections() {
   std::string names;
-  for (const SectionRule &rule : kSections) names += std::string(names.empty() ? "" : ", ") + rule.name;
+  for (const SectionRule &rule : kSections)
+    names += std::string(names.empty() ? "" : ", ") + rule.name;
   return names;
 }
 
@@ -54,8 +55,8 @@ bool ParseCaseFile(const std::string &text, CaseFile *out, std::string *error) {
         return false;
       }
       if (out->sections.count(current)) {
-        *error = "line " + std::to_string(lineNumber) + ": section \"" + current +
-                 "\" appears twice";
+        *error =
+            "line " + std::to_string(lineNumber) + ": section \"" + current + "\" appears twice";
         return false;
       }
       out->sections[current];

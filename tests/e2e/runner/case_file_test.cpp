@@ -17,7 +17,8 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     {kMinimal, nullptr},
-    {std::string("What it shows.\n") + kMinimal + "=== trace\n=== trace-in-order\n"
+    {std::string("What it shows.\n") + kMinimal +
+         "=== trace\n=== trace-in-order\n"
          "=== trace-counts\n=== eeprom-before\n=== eeprom-after\n"
          "=== wine-differs\nWine's edit sends one EN_UPDATE more\n",
      nullptr},
@@ -50,9 +51,10 @@ TEST(CaseFile, SectionsAndTheirRules) {
 TEST(CaseFile, KeepsEachSectionsTextAndTheDescription) {
   CaseFile file;
   std::string error;
-  ASSERT_TRUE(ParseCaseFile("Two lines\nof description.\n=== world.toml\ntrace = \"t\"\n"
-                            "=== script\nclick IDOK\n\n=== transcript\nend 102 1\n",
-                            &file, &error));
+  ASSERT_TRUE(
+      ParseCaseFile("Two lines\nof description.\n=== world.toml\ntrace = \"t\"\n"
+                    "=== script\nclick IDOK\n\n=== transcript\nend 102 1\n",
+                    &file, &error));
   EXPECT_EQ(file.description, "Two lines\nof description.\n");
   EXPECT_EQ(file.Section("world.toml"), "trace = \"t\"\n");
   EXPECT_EQ(file.Section("script"), "click IDOK\n\n");

@@ -117,6 +117,7 @@ int main(int argc, char **argv) {
 
   const CaseVerdict verdict = Judge(expected, CompareRun(expected, outcome), hasLauncher);
   fputs(verdict.message.c_str(), stdout);
-  if (verdict.exitStatus != 0) printf("%s: FAILED (work folder %s)\n", caseFile.c_str(), work.c_str());
+  if (verdict.exitStatus != 0)
+    printf("%s: FAILED (work folder %s)\n", caseFile.c_str(), work.c_str());
   return verdict.exitStatus;
 }

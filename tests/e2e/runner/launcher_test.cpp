@@ -56,8 +56,8 @@ TEST(Launcher, WineDiffersAndTheEnvironment) {
       run.argv.push_back("--launcher");
       run.argv.push_back(std::string(FAKE_DIR "/launcher.sh ") + c.launcher);
     }
-    run.argv.insert(run.argv.end(), {FAKE_DIR "/program.sh", caseFile.string(),
-                                     (dir / "work").string()});
+    run.argv.insert(run.argv.end(),
+                    {FAKE_DIR "/program.sh", caseFile.string(), (dir / "work").string()});
     run.workDir = dir.string();
     run.stdoutPath = "runner.out";
     run.stderrPath = "runner.err";
@@ -94,8 +94,8 @@ TEST(Launcher, MalformedCasesAndCommandLinesExitWith2) {
     ProgramRun run;
     run.argv = {CASE_RUNNER_PATH};
     run.argv.insert(run.argv.end(), c.extraArgs.begin(), c.extraArgs.end());
-    run.argv.insert(run.argv.end(), {FAKE_DIR "/program.sh", caseFile.string(),
-                                     (dir / "work").string()});
+    run.argv.insert(run.argv.end(),
+                    {FAKE_DIR "/program.sh", caseFile.string(), (dir / "work").string()});
     run.workDir = dir.string();
     run.stdoutPath = "runner.out";
     run.stderrPath = "runner.err";

@@ -124,8 +124,8 @@ const NamesCase kNamesCases[] = {
      nullptr, "OK=5;"},
     {"undefined again", "#define GONE 1\n#undef GONE\n#define KEPT 2\n", nullptr, "KEPT=2;"},
     {"redefined", "#define ID 1\n#undef ID\n#define ID 2\n", nullptr, "ID=2;"},
-    {"a system header's names stay out", "#include <windows.h>\n#include \"winres.h\"\n",
-     nullptr, ""},
+    {"a system header's names stay out", "#include <windows.h>\n#include \"winres.h\"\n", nullptr,
+     ""},
     {"a skipped branch defines nothing", "#if 0\n#define NOT_HERE 1\n#endif\n", nullptr, ""},
 };
 

@@ -147,9 +147,13 @@ TEST(ScriptNames, ComeFromTheRegisteredTablesThenTheDialogButtons) {
     bool known;
     int id;
   } kLookups[] = {
-      {"IDC_EXIT", true, 1127}, {"IDC_STATIC", true, -1}, {"IDD_OTHER", true, 130},
+      {"IDC_EXIT", true, 1127},  // the first table that has it
+      {"IDC_STATIC", true, -1},
+      {"IDD_OTHER", true, 130},
       {"IDOK", true, 7},  // a program's own definition first
-      {"IDCANCEL", true, IDCANCEL}, {"IDC_NOPE", false, 0}, {"idc_exit", false, 0},
+      {"IDCANCEL", true, IDCANCEL},
+      {"IDC_NOPE", false, 0},
+      {"idc_exit", false, 0},
   };
   for (const auto &l : kLookups) {
     int id = 0;

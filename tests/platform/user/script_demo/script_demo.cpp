@@ -50,7 +50,7 @@ const QvStringTemplate kStrings[] = {{103, "scriptdemo"}, {109, "SCRIPTDEMO"}};
 // As resource.h would #define them; the script may use them for the numbers.
 const QvResourceName kNames[] = {{"IDC_EXTRA", 1010}, {"IDC_MORE_TEXT", 2001}};
 
-const QvResourceTable kResources = {"script_demo.rc", kDialogs, 2, kStrings, 2, nullptr, 0,
+const QvResourceTable kResources = {"script_demo.rc", kDialogs, 2,      kStrings, 2, nullptr, 0,
                                     nullptr,          0,        kNames, 2};
 
 struct Registration {
