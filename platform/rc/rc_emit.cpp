@@ -1,5 +1,6 @@
 #include "rc_emit.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <sstream>
@@ -88,6 +89,18 @@ void EmitIcons(const RcScript &s, std::ostringstream &o) {
   o << "};\n\n";
 }
 
+void EmitNames(const RcScript &s, std::ostringstream &o) {
+  if (s.names.empty()) return;
+  o << "const QvResourceName kNames[] = {\n";
+  for (const auto &name : s.names) {
+    // The most negative int has no literal of its own.
+    const std::string value =
+        name.second == INT32_MIN ? "-2147483647 - 1" : std::to_string(name.second);
+    o << "    {" << RcCppLiteral(name.first) << ", " << value << "},\n";
+  }
+  o << "};\n\n";
+}
+
 std::string Table(bool any, const char *name, size_t count) {
   return any ? std::string(name) + ", " + std::to_string(count) : "nullptr, 0";
 }
@@ -133,6 +146,7 @@ std::string EmitRcCpp(const RcScript &s, const std::string &sourceName, const st
   EmitStrings(s, o);
   EmitMenus(s, o);
   EmitIcons(s, o);
+  EmitNames(s, o);
   o << "}  // namespace\n\n"
     << "extern const QvResourceTable " << symbol << ";\n"
     << "const QvResourceTable " << symbol << " = {\n"
@@ -141,6 +155,7 @@ std::string EmitRcCpp(const RcScript &s, const std::string &sourceName, const st
     << "    " << Table(!s.strings.empty(), "kStrings", s.strings.size()) << ",\n"
     << "    " << Table(!s.menus.empty(), "kMenus", s.menus.size()) << ",\n"
     << "    " << Table(!s.icons.empty(), "kIcons", s.icons.size()) << ",\n"
+    << "    " << Table(!s.names.empty(), "kNames", s.names.size()) << ",\n"
     << "};\n\n"
     << "namespace {\n\n"
     << "struct Registration {\n"

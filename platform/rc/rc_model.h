@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resource_table.h"
@@ -54,5 +55,6 @@ struct RcScript {
   std::vector<RcMenu> menus;
   std::vector<RcIcon> icons;
   std::vector<std::string> files;  // every file read: script, headers, icons
+  std::vector<std::pair<std::string, int32_t>> names;  // integer #defines, by name
   std::vector<std::string> notes;  // "file:line: note: ..." for skipped resources
 };

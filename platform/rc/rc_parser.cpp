@@ -307,6 +307,7 @@ RcCompileResult CompileRc(const std::string &path, const std::vector<std::string
   try {
     RcPreprocessed pp = PreprocessRc(path, includeDirs, reader);
     result.script.files = pp.files;
+    result.script.names = pp.integerNames;
     RcCursor c(&pp.tokens, pp.end);
     ScriptParser(c, includeDirs, RcDirName(path), reader, &result.script).Run();
     result.ok = true;

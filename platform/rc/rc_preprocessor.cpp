@@ -71,6 +71,7 @@ class Preprocessor {
     for (char c : text) lines += c == '\n';
     out_.end = RcLocation{name, lines > 0 ? lines : 1};
     ProcessText(text, name, 0);
+    CollectNames();
     return std::move(out_);
   }
 
@@ -361,6 +362,29 @@ class Preprocessor {
     if (out->size() >= kMaxTokens) RcFail(t.where, "script too large after macro expansion");
     if (t.kind == RcTokKind::String) t.utf8 = utf8_;
     out->push_back(std::move(t));
+  }
+
+  // The macros that expand to an integer expression, with their values;
+  // anything else (include guards, strings, names left unexpanded) is not a
+  // name a script can use, and is left out quietly.
+  void CollectNames() {
+    for (const auto &entry : macros_) {
+      if (entry.first == "RC_INVOKED" || entry.second.functionLike || entry.second.body.empty())
+        continue;
+      try {
+        std::vector<RcToken> expanded;
+        for (const RcToken &t : entry.second.body) Emit(t, &expanded);
+        bool arithmetic = !expanded.empty();
+        for (const RcToken &t : expanded)
+          arithmetic = arithmetic && (t.kind == RcTokKind::Number || t.kind == RcTokKind::Punct);
+        if (!arithmetic) continue;
+        RcCursor c(&expanded, expanded.back().where);
+        const int32_t value = RcEvalScript(c);
+        if (c.AtEnd()) out_.integerNames.emplace_back(entry.first, value);
+      } catch (const RcError &) {
+        expanding_.clear();  // the failed expansion stopped half-way
+      }
+    }
   }
 
   bool Expanding(const Macro *m) const {

@@ -11,9 +11,12 @@
 // defines it.
 #pragma once
 
+#include <stdint.h>
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rc_lexer.h"
@@ -29,6 +32,10 @@ struct RcPreprocessed {
   std::vector<RcToken> tokens;     // live tokens, macros expanded, no End token
   RcLocation end;                  // where the script ends, for end-of-file errors
   std::vector<std::string> files;  // every file read, the script first
+  // Every object-like macro of the files read (never a system header's
+  // built-in name) that is an integer when the compile ends, by name: the
+  // program's control names for the script driver.
+  std::vector<std::pair<std::string, int32_t>> integerNames;
   // Owns the file names the tokens' locations point to.
   std::vector<std::unique_ptr<std::string>> names;
 };

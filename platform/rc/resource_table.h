@@ -56,6 +56,14 @@ struct QvIconTemplate {
   size_t size;
 };
 
+// A name the program's own headers #define as an integer (IDC_WRITE_EPROM =
+// 1126), for the script driver: scripts may name controls as the code does.
+// Only the stand-in reads these; program code never sees them.
+struct QvResourceName {
+  const char *name;
+  int value;
+};
+
 struct QvResourceTable {
   const char *sourceName;     // the .rc file, for messages
   const QvDialogTemplate *dialogs;
@@ -66,6 +74,8 @@ struct QvResourceTable {
   size_t menuCount;
   const QvIconTemplate *icons;
   size_t iconCount;
+  const QvResourceName *names;
+  size_t nameCount;
 };
 
 // Implemented by the window manager (platform/user). Tables are looked up in

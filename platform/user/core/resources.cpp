@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
 #include "backend.h"
@@ -63,6 +64,16 @@ const QvDialogTemplate *FindDialogTemplate(int id) {
     for (size_t i = 0; i < t->dialogCount; ++i)
       if (t->dialogs[i].id == id) return &t->dialogs[i];
   return nullptr;
+}
+
+bool FindResourceName(const std::string &name, int *value) {
+  for (const QvResourceTable *t : Tables())
+    for (size_t i = 0; i < t->nameCount; ++i)
+      if (name == t->names[i].name) {
+        *value = t->names[i].value;
+        return true;
+      }
+  return false;
 }
 
 HICON IconFromText(HINSTANCE instance, const char *text) {

@@ -8,9 +8,25 @@
 #include <memory>
 
 #include "backend.h"
+#include "core/resources.h"
 #include "headless/escape.h"
 #include "headless/headless_backend.h"
 #include "input.h"
+
+bool QvProgramControlName(const std::string &name, int *id) {
+  static const struct {
+    const char *name;
+    int id;
+  } kDialogButtons[] = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}};
+  if (qvu::FindResourceName(name, id)) return true;
+  for (const auto &button : kDialogButtons) {
+    if (name == button.name) {
+      *id = button.id;
+      return true;
+    }
+  }
+  return false;
+}
 
 QvScriptDriver::QvScriptDriver(std::function<bool(std::string *)> read_line,
                                std::function<void(const std::string &)> print)
@@ -22,7 +38,7 @@ bool QvScriptDriver::Next(HWND active) {
     ++lineNumber_;
     QvScriptCommand command;
     std::string why;
-    if (!QvParseScriptLine(line, &command, &why)) {
+    if (!QvParseScriptLine(line, &command, &why, QvProgramControlName)) {
       print_("error " + std::to_string(lineNumber_) + ": " + why);
       return true;
     }

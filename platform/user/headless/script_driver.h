@@ -29,6 +29,11 @@ class QvScriptDriver {
   int lineNumber_ = 0;
 };
 
+// The control names a script may use: those the program's headers #define
+// (from its compiled resources), then IDOK and IDCANCEL, the buttons every
+// dialog template may name without defining them.
+bool QvProgramControlName(const std::string &name, int *id);
+
 // Carries out one parsed command on `active`, printing through `print`.
 void QvRunScriptCommand(const QvScriptCommand &command, int line_number, HWND active,
                         const std::function<void(const std::string &)> &print);

@@ -37,12 +37,27 @@ class Cursor {
   size_t i_ = 0;
 };
 
-bool ParseId(Cursor *c, int *id, std::string *why) {
+bool IsName(const std::string &word) {
+  auto letter = [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_';
+  };
+  if (word.empty() || !letter(word[0])) return false;
+  for (char ch : word)
+    if (!letter(ch) && !(ch >= '0' && ch <= '9')) return false;
+  return true;
+}
+
+bool ParseId(Cursor *c, const QvControlNames &names, int *id, std::string *why) {
   if (c->AtEnd()) {
     *why = "missing control id";
     return false;
   }
   std::string word = c->Word();
+  if (IsName(word)) {
+    if (names && names(word, id)) return true;
+    *why = "unknown control " + word;
+    return false;
+  }
   long long v = 0;
   for (char ch : word) {
     if (ch < '0' || ch > '9') {
@@ -95,7 +110,8 @@ static_assert(sizeof(kControlVerbs) / sizeof(kControlVerbs[0]) == 5, "five contr
 
 }  // namespace
 
-bool QvParseScriptLine(const std::string &line, QvScriptCommand *command, std::string *why) {
+bool QvParseScriptLine(const std::string &line, QvScriptCommand *command, std::string *why,
+                       const QvControlNames &names) {
   Cursor c(line);
   QvScriptCommand out;
   c.SkipBlanks();
@@ -108,7 +124,7 @@ bool QvParseScriptLine(const std::string &line, QvScriptCommand *command, std::s
     if (verb != v.name) continue;
     out.op = v.op;
     int id = 0;
-    if (!ParseId(&c, &id, why)) return false;
+    if (!ParseId(&c, names, &id, why)) return false;
     out.ids.push_back(id);
     if (v.takesText ? !ParseText(&c, &out.text, why) : !ExpectEnd(&c, why)) return false;
     *command = out;
@@ -146,7 +162,7 @@ bool QvParseScriptLine(const std::string &line, QvScriptCommand *command, std::s
       out.op = QvScriptOp::Show;
       while (!c.AtEnd()) {
         int id = 0;
-        if (!ParseId(&c, &id, why)) return false;
+        if (!ParseId(&c, names, &id, why)) return false;
         out.ids.push_back(id);
       }
     }

@@ -7,7 +7,9 @@
 //   key enter | key escape | close
 //   show ID ... | show all
 //
-// IDs are decimal. TEXT is the rest of the line with its outer blanks
+// An ID is decimal or a control name (a C identifier such as IDC_WRITE_EPROM)
+// that `names` turns into its number; a name it does not know makes the line
+// malformed ("unknown control NAME"). TEXT is the rest of the line with its outer blanks
 // removed, taken literally ('#' included), or a C-quoted string ("...", with
 // \" \\ \n \t \r \xHH) for texts with outer blanks or a leading quote; it
 // may be empty. A line that is blank or whose first non-blank character is
@@ -15,6 +17,7 @@
 // inside TEXT.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,11 @@ struct QvScriptCommand {
   std::string text;      // Type, Paste, Choose
 };
 
+// The number a control name stands for; false when the name is unknown.
+using QvControlNames = std::function<bool(const std::string &name, int *id)>;
+
 // Parses one line (without its newline; a trailing '\r' is ignored).
-// Returns false with the reason when the line is malformed.
-bool QvParseScriptLine(const std::string &line, QvScriptCommand *command, std::string *why);
+// Returns false with the reason when the line is malformed. Without `names`
+// no name is known.
+bool QvParseScriptLine(const std::string &line, QvScriptCommand *command, std::string *why,
+                       const QvControlNames &names = nullptr);

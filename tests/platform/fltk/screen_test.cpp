@@ -208,7 +208,8 @@ TEST_F(Screen, IconStaticsShowTheIconAtItsOwnSize) {
   g_icon.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   ASSERT_FALSE(g_icon.empty());
   g_iconTemplate = QvIconTemplate{4242, g_icon.data(), g_icon.size()};
-  g_iconTable = QvResourceTable{"icons", nullptr, 0, nullptr, 0, nullptr, 0, &g_iconTemplate, 1};
+  g_iconTable =
+      QvResourceTable{"icons", nullptr, 0, nullptr, 0, nullptr, 0, &g_iconTemplate, 1, nullptr, 0};
   QvRegisterResources(&g_iconTable);
   RunInside(&kIconDialog, nullptr, [](HWND d) {
     qvfltk::Native *n = FindNative(GetDlgItem(d, 7));

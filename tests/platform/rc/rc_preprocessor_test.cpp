@@ -99,6 +99,49 @@ TEST(RcPreprocessor, Cases) {
   }
 }
 
+// The names the script driver may use: integer #defines of the files read,
+// as "NAME=value;" in name order.
+struct NamesCase {
+  const char *what;
+  const char *script;
+  const char *header;  // "resource.h" beside the script, or null
+  const char *want;
+};
+
+const NamesCase kNamesCases[] = {
+    {"a header's ids", "#include \"resource.h\"\n", "#define IDC_B 1014\n#define IDC_A 3\n",
+     "IDC_A=3;IDC_B=1014;"},
+    {"the script's own too", "#define IDC_X 7\n", nullptr, "IDC_X=7;"},
+    {"expressions, evaluated with the final definitions",
+     "#define BASE 1000\n#define IDC_NEXT (BASE + 0x10)\n#define NEG (-1)\n", nullptr,
+     "BASE=1000;IDC_NEXT=1016;NEG=-1;"},
+    {"the most negative int", "#define LOW (-2147483647 - 1)\n", nullptr, "LOW=-2147483648;"},
+    {"a built-in name inside", "#include <windows.h>\n#define MY_STYLE (WS_CHILD | 1)\n", nullptr,
+     "MY_STYLE=1073741825;"},
+    {"no guards, strings, function-likes or unknown names",
+     "#ifndef GUARD_H\n#define GUARD_H\n#define TITLE \"qvBurn\"\n#define F(x) x\n"
+     "#define LATER UNDEFINED_NAME\n#define DIV (1 / 0)\n#define SELF SELF\n#define OK 5\n#endif\n",
+     nullptr, "OK=5;"},
+    {"undefined again", "#define GONE 1\n#undef GONE\n#define KEPT 2\n", nullptr, "KEPT=2;"},
+    {"redefined", "#define ID 1\n#undef ID\n#define ID 2\n", nullptr, "ID=2;"},
+    {"a system header's names stay out", "#include <windows.h>\n#include \"winres.h\"\n", nullptr,
+     ""},
+    {"a skipped branch defines nothing", "#if 0\n#define NOT_HERE 1\n#endif\n", nullptr, ""},
+};
+
+TEST(RcPreprocessor, IntegerNamesForTheScriptDriver) {
+  for (const NamesCase &k : kNamesCases) {
+    SCOPED_TRACE(k.what);
+    RcFiles files;
+    if (k.header != nullptr) files["resource.h"] = k.header;
+    RcCompileResult r = CompileText(k.script, files);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::string names;
+    for (const auto &n : r.script.names) names += n.first + "=" + std::to_string(n.second) + ";";
+    EXPECT_EQ(names, k.want);
+  }
+}
+
 TEST(RcPreprocessor, IncludeSearchOrder) {
   // Beside the including file first, then beside the script, then -I.
   RcFiles files = {

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 
 #include "resource_table.h"
@@ -214,6 +215,19 @@ TEST(RcTables, StringsMenuAndIcons) {
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(t.icons[0].data), t.icons[0].size), app);
   ASSERT_EQ(t.icons[1].id, 108);
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(t.icons[1].data), t.icons[1].size), small);
+}
+
+TEST(RcTables, NamesOfTheHeader) {
+  const QvResourceTable &t = qv_resources_shapes;
+  std::map<std::string, int> names;
+  for (size_t i = 0; i < t.nameCount; ++i) names[t.names[i].name] = t.names[i].value;
+  EXPECT_EQ(names["IDC_WRITE_EPROM"], 1126);
+  EXPECT_EQ(names["IDC_READ_EPROM"], 3);
+  EXPECT_EQ(names["IDC_STATIC"], -1);
+  EXPECT_EQ(names["IDD_PROGRAMMER"], 129);
+  EXPECT_EQ(names.count("_APS_NEXT_CONTROL_VALUE"), 0u);  // inside #ifdef APSTUDIO_INVOKED
+  EXPECT_EQ(names.count("WS_CHILD"), 0u);                 // a system header's name
+  EXPECT_EQ(names.size(), 41u);  // the ids of resource.h and IDC_STATIC, no more
 }
 
 }  // namespace

@@ -204,7 +204,8 @@ const unsigned char kIco[] = {0, 0, 1, 0, 0, 0};
 const QvStringTemplate kStrings[] = {
     {103, "qvBurn"}, {106, "Hello World!"}, {110, "na\xC3\xAFve"}, {111, ""}};
 const QvIconTemplate kIcons[] = {{107, kIco, sizeof kIco}};
-const QvResourceTable kTable = {"window_test.rc", nullptr, 0, kStrings, 4, nullptr, 0, kIcons, 1};
+const QvResourceTable kTable = {"window_test.rc", nullptr, 0,       kStrings, 4, nullptr, 0,
+                                kIcons,           1,       nullptr, 0};
 struct Register {
   Register() { QvRegisterResources(&kTable); }
 } g_register;

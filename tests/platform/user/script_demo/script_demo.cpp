@@ -47,8 +47,11 @@ const QvDialogTemplate kDialogs[] = {
 
 const QvStringTemplate kStrings[] = {{103, "scriptdemo"}, {109, "SCRIPTDEMO"}};
 
-const QvResourceTable kResources = {"script_demo.rc", kDialogs, 2,       kStrings, 2,
-                                    nullptr,          0,        nullptr, 0};
+// As resource.h would #define them; the script may use them for the numbers.
+const QvResourceName kNames[] = {{"IDC_EXTRA", 1010}, {"IDC_MORE_TEXT", 2001}};
+
+const QvResourceTable kResources = {"script_demo.rc", kDialogs, 2,      kStrings, 2, nullptr, 0,
+                                    nullptr,          0,        kNames, 2};
 
 struct Registration {
   Registration() { QvRegisterResources(&kResources); }

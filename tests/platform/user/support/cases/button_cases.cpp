@@ -101,7 +101,7 @@ const DialogCase kCases[] = {
       {"click x", nullptr, {}, {}}},
      IDCANCEL,
      {"error 2: control 1010 is disabled", "error 3: control 1002 is not a button",
-      "error 4: no control 4711", "error 5: control id \"x\" is not a number", "end 500 2"},
+      "error 4: no control 4711", "error 5: unknown control x", "end 500 2"},
      kStart},
 };
 

@@ -4,16 +4,59 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+struct SectionRule {
+  const char *name;
+  bool required;
+};
+
+static const SectionRule kSections[] = {
+    {"world.toml", true},      {"eeprom-before", false}, {"script", true},
+    {"transcript", true},      {"eeprom-after", false},  {"trace", false},
+    {"trace-in-order", false}, {"trace-counts", false},  {"wine-differs", false},
+};
+
+const SectionRule *FindSection(const std::string &name) {
+  for (const SectionRule &rule : kSections) {
+    if (name == rule.name) return &rule;
+  }
+  return nullptr;
+}
+
+std::string KnownSections() {
+  std::string names;
+  for (const SectionRule &rule : kSections)
+    names += std::string(names.empty() ? "" : ", ") + rule.name;
+  return names;
+}
+
+}  // namespace
+
+const std::string &CaseFile::Section(const std::string &name) const {
+  static const std::string kNone;
+  auto it = sections.find(name);
+  return it == sections.end() ? kNone : it->second;
+}
+
 bool ParseCaseFile(const std::string &text, CaseFile *out, std::string *error) {
   std::istringstream in(text);
   std::string line;
   std::string current;
   bool inSection = false;
+  int lineNumber = 0;
   while (std::getline(in, line)) {
+    ++lineNumber;
     if (line.rfind("=== ", 0) == 0) {
       current = line.substr(4);
+      if (!FindSection(current)) {
+        *error = "line " + std::to_string(lineNumber) + ": unknown section \"" + current +
+                 "\" (known: " + KnownSections() + ")";
+        return false;
+      }
       if (out->sections.count(current)) {
-        *error = "section \"" + current + "\" appears twice";
+        *error =
+            "line " + std::to_string(lineNumber) + ": section \"" + current + "\" appears twice";
         return false;
       }
       out->sections[current];
@@ -24,6 +67,20 @@ bool ParseCaseFile(const std::string &text, CaseFile *out, std::string *error) {
       out->sections[current] += line + "\n";
     } else {
       out->description += line + "\n";
+    }
+  }
+  for (const SectionRule &rule : kSections) {
+    if (rule.required && !out->Has(rule.name)) {
+      *error = std::string("no section \"=== ") + rule.name + "\"";
+      return false;
+    }
+  }
+  if (out->Has("wine-differs")) {
+    const std::string &reason = out->sections["wine-differs"];
+    if (reason.find_first_not_of(" \t\n") == std::string::npos ||
+        reason.find('\n') != reason.size() - 1) {
+      *error = "section \"wine-differs\" must be one line giving the reason";
+      return false;
     }
   }
   return true;
