@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "hex_text.h"
+
 RcCursor::RcCursor(const std::vector<RcToken> *tokens, RcLocation endWhere) : tokens_(tokens) {
   end_.kind = RcTokKind::End;
   end_.where = endWhere;
@@ -73,13 +75,6 @@ void RcCursor::Expected(const std::string &what) const {
 }
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0.
 size_t Utf8Length(const std::string &s, size_t i) {
@@ -170,8 +165,8 @@ std::string DecodeRcString(const RcToken &t) {
       case 'x': {
         value = 0;
         int digits = 0;
-        while (digits < 2 && i < raw.size() && HexDigit(raw[i]) >= 0) {
-          value = value * 16 + HexDigit(raw[i++]);
+        while (digits < 2 && i < raw.size() && HexDigitValue(raw[i]) >= 0) {
+          value = value * 16 + HexDigitValue(raw[i++]);
           ++digits;
         }
         if (digits == 0) RcFail(t.where, "\\x escape without hex digits");

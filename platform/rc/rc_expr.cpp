@@ -2,6 +2,7 @@
 
 #include <limits.h>
 
+#include "hex_text.h"
 #include "rc_constants.h"
 
 uint32_t RcNumberValue(const RcToken &t) {
@@ -22,17 +23,8 @@ uint32_t RcNumberValue(const RcToken &t) {
   if (i >= end && base == 16) RcFail(t.where, "invalid number '" + s + "'");
   uint64_t value = 0;
   for (; i < end; ++i) {
-    const char c = s[i];
-    unsigned d;
-    if (c >= '0' && c <= '9') {
-      d = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      d = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      d = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      d = 99;
-    }
+    const int digit = HexDigitValue(s[i]);
+    const unsigned d = digit < 0 ? 99u : static_cast<unsigned>(digit);
     if (d >= base) RcFail(t.where, "invalid number '" + s + "'");
     value = value * base + d;
     if (value > 0xFFFFFFFFu) RcFail(t.where, "number too large: " + s);

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "hex_text.h"
+
 std::string QvQuote(const std::string &text) {
   std::string out = "\"";
   for (char ch : text) {
@@ -31,15 +33,6 @@ std::string QvQuote(const std::string &text) {
   }
   return out + "\"";
 }
-
-namespace {
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
 
 bool QvUnquote(const std::string &text, size_t *pos, std::string *out, std::string *why) {
   size_t i = *pos;
@@ -79,14 +72,14 @@ bool QvUnquote(const std::string &text, size_t *pos, std::string *out, std::stri
         out->push_back('\0');
         break;
       case 'x': {
-        int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        int hi = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (hi < 0) {
           *why = "\\x needs a hexadecimal digit";
           return false;
         }
         int value = hi;
         ++i;
-        int lo = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (lo >= 0) value = value * 16 + lo, ++i;
         out->push_back(static_cast<char>(value));
         break;
