@@ -45,7 +45,10 @@ bool WriteWordWithRetries(EepromPort &port, uint32_t sub, const uint8_t *word) {
 // a 256-byte part does not, and words 32..63 replace the marker. When the part
 // cannot be measured it is treated as a 128-byte one: nothing of the upper
 // half is written and the write fails.
-bool HasUpperHalf(EepromPort &port, const uint8_t *word0) {
+// *marked tells that the marker replaced word 32, which must then be written
+// whatever the caller asked for.
+bool HasUpperHalf(EepromPort &port, const uint8_t *word0, bool *marked) {
+  *marked = false;
   uint8_t probe[kEepromWordBytes] = {0, 0, 0, 0};
   if (!port.ReadWord(kUpperHalf, probe)) return false;
   if (!SameWord(probe, word0)) return true;
@@ -55,11 +58,25 @@ bool HasUpperHalf(EepromPort &port, const uint8_t *word0) {
   const bool markerWritten = WriteWordWithRetries(port, kUpperHalf, marker);
   uint8_t back[kEepromWordBytes] = {0, 0, 0, 0};
   const bool readBack = port.ReadWord(0, back);
-  if (markerWritten && readBack && !SameWord(back, marker)) return true;
+  if (markerWritten && readBack && !SameWord(back, marker)) {
+    *marked = true;
+    return true;
+  }
   // The marker may sit on word 0: put the signature back. Harmless when it
   // does not, and a failed marker write may still have reached the part.
   if (!readBack || !SameWord(back, word0)) WriteWordWithRetries(port, 0, word0);
   return false;
+}
+
+// Words [0, words) into bytes, each followed by the part's pause; false when
+// any failed.
+bool ReadWords(EepromPort &port, uint8_t *bytes, int words) {
+  bool ok = true;
+  for (int i = 0; i < words; ++i) {
+    if (!port.ReadWord(SubAddress(i), bytes + SubAddress(i))) ok = false;
+    port.Pause();
+  }
+  return ok;
 }
 
 }  // namespace
@@ -126,13 +143,56 @@ TransferReport ReadEeprom(EepromPort &port, ConfigImage &image) {
   port.ReadWord(kUpperHalf, word);
   const int words = IsSignature(word) ? kHalfWords : kFullWords;
 
-  for (int i = 0; i < words; ++i) {
-    if (!port.ReadWord(SubAddress(i), ImageBytes(image) + SubAddress(i))) report.ok = false;
-    port.Pause();
-  }
+  if (!ReadWords(port, ImageBytes(image), words)) report.ok = false;
   if (!report.ok) report.messages.push_back("Error while reading EPROM");
   if (const char *fault = FirstValidationFault(image)) report.messages.push_back(fault);
   return report;
+}
+
+TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo) {
+  TransferReport report;
+  for (uint8_t &b : part.bytes) b = 0xFF;
+  part.hasSignature = false;
+  part.words = 0;
+  part.wordFailed = false;
+  if (CheckEepromDevice(port, report) != 0) {
+    report.messages.push_back("EPROM device not found");
+    return report;
+  }
+  uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
+  part.hasSignature = port.ReadWord(0, word) && IsSignature(word);
+  if (!part.hasSignature && !unsignedToo) {
+    report.messages.push_back("Invalid EPROM Signature");
+    report.ok = false;
+    return report;
+  }
+  part.words = kFullWords;
+  if (part.hasSignature) {
+    port.ReadWord(kUpperHalf, word);  // as ReadEeprom: a failed read keeps the signature
+    if (IsSignature(word)) part.words = kHalfWords;
+  }
+  for (int i = 0; i < part.words; ++i) {
+    uint8_t *at = part.bytes + SubAddress(i);
+    if (!port.ReadWord(SubAddress(i), at)) {
+      part.wordFailed = true;
+      for (int b = 0; b < kEepromWordBytes; ++b) at[b] = 0xFF;
+    }
+    port.Pause();
+  }
+  if (part.wordFailed) {
+    report.ok = false;
+    report.messages.push_back("Error while reading EPROM");
+  }
+  return report;
+}
+
+uint64_t ChangedWords(const ConfigImage &image, const uint8_t *part, int words) {
+  const uint8_t *bytes = ImageBytes(image);
+  uint64_t changed = 0;
+  for (int i = 0; i < words && i < kFullWords; ++i) {
+    if (!SameWord(bytes + SubAddress(i), part + SubAddress(i))) changed |= uint64_t{1} << i;
+  }
+  return changed;
 }
 
 int WordsForUsed(int used) {
@@ -143,7 +203,12 @@ bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint
   const uint8_t *bytes = ImageBytes(image);
   bool ok = true;
   for (int i = 0; i < words && i < kFullWords; ++i) {
-    if (i == kHalfWords && !HasUpperHalf(port, bytes)) return false;
+    if (i == kHalfWords) {
+      if ((only >> kHalfWords) == 0) break;  // nothing asked for up there
+      bool marked = false;
+      if (!HasUpperHalf(port, bytes, &marked)) return false;
+      if (marked) only |= uint64_t{1} << kHalfWords;
+    }
     if (!((only >> i) & 1u)) continue;
     if (!WriteWordWithRetries(port, SubAddress(i), bytes + SubAddress(i))) {
       ok = false;
