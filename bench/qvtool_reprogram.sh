@@ -38,3 +38,13 @@ echo "data words written: $words (serial-only change)"
 echo "mandated pauses: $sleeps x 2 ms = $(( pauses / 1000 )) ms"
 echo "cycle: ${best} us wall, ${base} us start-up and listing, ${net} us net"
 awk -v n="$net" -v p="$pauses" 'BEGIN { printf "ratio: %.3f of the mandated pauses (limit 1.1)\n", n / p }'
+# The same number of 2 ms sleeps on this machine, to tell the tool's own cost
+# from a loaded machine oversleeping.
+if command -v python3 >/dev/null; then
+  slept=$(python3 -c "
+import time
+t = time.perf_counter()
+for _ in range($sleeps): time.sleep(0.002)
+print(int((time.perf_counter() - t) * 1e6))")
+  awk -v n="$net" -v s="$slept" 'BEGIN { printf "the pauses alone, slept here: %d us; cycle / slept pauses: %.3f\n", s, n / s }'
+fi
