@@ -337,7 +337,7 @@ bool ApplyField(const Field &f, const TomlValue &v, uint8_t *bytes, Failure *fai
       if (v.kind != TomlValue::String || !ParseHexBytes(v.text, &raw) || raw.size() != f.width) {
         return Fail(fail, v.line, key, std::to_string(f.width) + " bytes in hex were expected");
       }
-      std::memcpy(bytes + f.offset, raw.data(), raw.size());
+      if (!raw.empty()) std::memcpy(bytes + f.offset, raw.data(), raw.size());
       return true;
     }
   }
@@ -422,7 +422,7 @@ bool Encode(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
     if (raw.size() > oemSpan) {
       return Fail(fail, e->value.line, e->key, "more bytes than \"OEM Rsvd\" reserves");
     }
-    std::memcpy(img.payload, raw.data(), raw.size());
+    if (!raw.empty()) std::memcpy(img.payload, raw.data(), raw.size());
   }
 
   std::string texts[kStringKindCount];
@@ -467,7 +467,7 @@ bool Encode(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
         return Fail(fail, e->value.line, e->key,
                     "at most " + std::to_string(room) + " bytes in hex were expected");
       }
-      std::memcpy(img.payload + oemSpan, raw.data(), raw.size());
+      if (!raw.empty()) std::memcpy(img.payload + oemSpan, raw.data(), raw.size());
     }
     SetOemLengthValues(img, sizes, kSizesTotal, img.oemDataLength);
     // Only a text that differs from what the area holds is placed again.
