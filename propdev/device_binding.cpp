@@ -20,9 +20,14 @@ ICustomProperty *CPropertyDevice::OpenByName(const char *name) {
   IBaseFilter *filter = FindCaptureFilterByName(name);
   if (filter == nullptr) filter = FindKnownCaptureFilter();
   if (filter == nullptr) return nullptr;
+  ICustomProperty *bound = BindFilter(filter);
+  filter->Release();  // the bound interface holds its own reference
+  return bound;
+}
+
+ICustomProperty *CPropertyDevice::BindFilter(IBaseFilter *filter) {
   m_lastResult =
       filter->QueryInterface(IID_ICustomProperty, reinterpret_cast<void **>(&m_pCustomProperty));
-  filter->Release();  // the bound interface holds its own reference
   if (FAILED(m_lastResult)) {
     m_pCustomProperty = nullptr;
     return nullptr;

@@ -97,3 +97,72 @@ IBaseFilter *CPropertyDevice::FindCaptureFilter() {
   IBaseFilter *filter = FindCaptureFilterByName(name);
   return filter != nullptr ? filter : FindKnownCaptureFilter();
 }
+
+namespace {
+
+// Walks the video input devices in enumeration order; visit(index, moniker)
+// returns true to stop. Returns the number of devices visited.
+template <typename Visit>
+size_t WalkCaptureDevices(LONG &lastResult, Visit visit) {
+  ICreateDevEnum *devEnum = NULL;
+  lastResult = CoCreateInstance(CLSID_SystemDeviceEnum, NULL, CLSCTX_INPROC_SERVER,
+                                IID_ICreateDevEnum, reinterpret_cast<void **>(&devEnum));
+  if (FAILED(lastResult) || devEnum == NULL) return 0;
+  IEnumMoniker *monikers = NULL;
+  lastResult = devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
+  devEnum->Release();
+  if (FAILED(lastResult) || monikers == NULL) return 0;
+  size_t index = 0;
+  IMoniker *moniker = NULL;
+  monikers->Reset();
+  while (monikers->Next(1, &moniker, NULL) == S_OK) {
+    const bool stop = visit(index++, moniker);
+    moniker->Release();
+    if (stop) break;
+  }
+  monikers->Release();
+  return index;
+}
+
+void ReadFriendlyName(IMoniker *moniker, char *out) {
+  out[0] = '\0';
+  IPropertyBag *bag = NULL;
+  if (FAILED(moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, reinterpret_cast<void **>(&bag))) ||
+      bag == NULL)
+    return;
+  VARIANT value = {};
+  value.vt = VT_BSTR;
+  if (bag->Read(L"FriendlyName", &value, NULL) == S_OK && value.vt == VT_BSTR &&
+      value.bstrVal != NULL) {
+    if (!CopyFriendlyName(value.bstrVal, out)) out[0] = '\0';
+    SysFreeString(value.bstrVal);
+  }
+  bag->Release();
+}
+
+}  // namespace
+
+size_t CPropertyDevice::ListCaptureDevices(CaptureDeviceName *names, size_t cap) {
+  return WalkCaptureDevices(m_lastResult, [&](size_t index, IMoniker *moniker) {
+    if (index < cap && names != NULL) ReadFriendlyName(moniker, names[index].text);
+    return false;
+  });
+}
+
+ICustomProperty *CPropertyDevice::OpenAt(size_t index) {
+  ICustomProperty *bound = NULL;
+  LONG result = 0;
+  WalkCaptureDevices(m_lastResult, [&](size_t at, IMoniker *moniker) {
+    if (at != index) return false;
+    IBaseFilter *filter = NULL;
+    result = moniker->BindToObject(NULL, NULL, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
+    if (SUCCEEDED(result) && filter != NULL) {
+      bound = BindFilter(filter);
+      result = m_lastResult;
+      filter->Release();
+    }
+    return true;
+  });
+  m_lastResult = result;
+  return bound;
+}

@@ -23,6 +23,10 @@
 
 #include "custom_property.h"
 
+struct CaptureDeviceName {
+  char text[260];  // ANSI code page, terminated
+};
+
 class CPropertyDevice {
  public:
   CPropertyDevice();   // unbound, mask 0, last result 0
@@ -38,6 +42,13 @@ class CPropertyDevice {
   IBaseFilter *FindCaptureFilterByName(const char *name);
   IBaseFilter *FindKnownCaptureFilter();
   IBaseFilter *FindCaptureFilter();
+  // The video input devices in enumeration order, for the command-line tool,
+  // which reaches every attached board: names[i] is device i's friendly name
+  // (empty when it cannot be read; at most 259 bytes). Returns how many
+  // devices there are; at most `cap` names are filled in.
+  size_t ListCaptureDevices(CaptureDeviceName *names, size_t cap);
+  // Binds device `index` of that order, as OpenByName binds a found filter.
+  ICustomProperty *OpenAt(size_t index);
   // Whether the device can be bound now; the current binding stays as it is.
   bool IsPresentByName(const char *name);
   bool IsPresent();
@@ -46,6 +57,9 @@ class CPropertyDevice {
   void ShowPropertyPages(HWND owner);
   void Close();
   LONG GetLastResult() const;
+
+  // Binds `filter`'s ICustomProperty (the caller keeps its reference).
+  ICustomProperty *BindFilter(IBaseFilter *filter);
 
   // Plain property access: the driver's result, nothing stored.
   LONG GetPropertyRaw(ULONG id, void *data);

@@ -26,15 +26,10 @@ void SetOemLength(HWND dialog, ConfigImage &image, int32_t total, int32_t oemLen
 // Sets edit 1220 to oemDataLength with "%x"; its handler does the rest.
 void ShowOemLength(HWND dialog, const ConfigImage &image);
 
-// Slot's string (1..3) as an edit shows it: converted to the ANSI code page
-// and cut to 259 bytes on a character boundary; empty for slot 0 or an empty
-// slot.
-std::string SlotShownText(const ConfigImage &image, int slot);
-
-// Sets edit's text to SlotShownText.
+// Sets edit's text to slot's string as SlotAnsiText gives it.
 void ShowStringSlot(HWND edit, const ConfigImage &image, int slot);
 
-// Whether edit's text is exactly SlotShownText: false when the text was cut
+// Whether edit's text is exactly SlotAnsiText: false when the text was cut
 // or dropped because it did not fit, or holds what the code page cannot
 // carry through UTF-16.
 bool EditShowsSlot(HWND edit, const ConfigImage &image, int slot);

@@ -59,6 +59,17 @@ bool HasUpperHalf(EepromPort &port, const uint8_t *image, uint32_t onPart) {
   return false;
 }
 
+// Words [0, words) into bytes, each followed by the part's pause; false when
+// any failed.
+bool ReadWords(EepromPort &port, uint8_t *bytes, int words) {
+  bool ok = true;
+  for (int i = 0; i < words; ++i) {
+    if (!port.ReadWord(SubAddress(i), bytes + SubAddress(i))) ok = false;
+    port.Pause();
+  }
+  return ok;
+}
+
 }  // namespace
 
 long CheckEepromDevice(EepromPort &port, TransferReport &report) {
@@ -123,13 +134,56 @@ TransferReport ReadEeprom(EepromPort &port, ConfigImage &image) {
   port.ReadWord(kUpperHalf, word);
   const int words = IsSignature(word) ? kHalfWords : kFullWords;
 
-  for (int i = 0; i < words; ++i) {
-    if (!port.ReadWord(SubAddress(i), ImageBytes(image) + SubAddress(i))) report.ok = false;
-    port.Pause();
-  }
+  if (!ReadWords(port, ImageBytes(image), words)) report.ok = false;
   if (!report.ok) report.messages.push_back("Error while reading EPROM");
   if (const char *fault = FirstValidationFault(image)) report.messages.push_back(fault);
   return report;
+}
+
+TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo) {
+  TransferReport report;
+  for (uint8_t &b : part.bytes) b = 0xFF;
+  part.hasSignature = false;
+  part.words = 0;
+  part.wordFailed = false;
+  if (CheckEepromDevice(port, report) != 0) {
+    report.messages.push_back("EPROM device not found");
+    return report;
+  }
+  uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
+  part.hasSignature = port.ReadWord(0, word) && IsSignature(word);
+  if (!part.hasSignature && !unsignedToo) {
+    report.messages.push_back("Invalid EPROM Signature");
+    report.ok = false;
+    return report;
+  }
+  part.words = kFullWords;
+  if (part.hasSignature) {
+    port.ReadWord(kUpperHalf, word);  // as ReadEeprom: a failed read keeps the signature
+    if (IsSignature(word)) part.words = kHalfWords;
+  }
+  for (int i = 0; i < part.words; ++i) {
+    uint8_t *at = part.bytes + SubAddress(i);
+    if (!port.ReadWord(SubAddress(i), at)) {
+      part.wordFailed = true;
+      for (int b = 0; b < kEepromWordBytes; ++b) at[b] = 0xFF;
+    }
+    port.Pause();
+  }
+  if (part.wordFailed) {
+    report.ok = false;
+    report.messages.push_back("Error while reading EPROM");
+  }
+  return report;
+}
+
+uint64_t ChangedWords(const ConfigImage &image, const uint8_t *part, int words) {
+  const uint8_t *bytes = ImageBytes(image);
+  uint64_t changed = 0;
+  for (int i = 0; i < words && i < kFullWords; ++i) {
+    if (!SameWord(bytes + SubAddress(i), part + SubAddress(i))) changed |= uint64_t{1} << i;
+  }
+  return changed;
 }
 
 int WordsForUsed(int used) {
@@ -141,7 +195,10 @@ bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint
   bool ok = true;
   uint32_t onPart = 0;  // words of the first half that hold the image's bytes
   for (int i = 0; i < words && i < kFullWords; ++i) {
-    if (i == kHalfWords && !HasUpperHalf(port, bytes, onPart)) return false;
+    if (i == kHalfWords) {
+      if ((only >> kHalfWords) == 0) break;  // nothing asked for up there
+      if (!HasUpperHalf(port, bytes, onPart)) return false;
+    }
     const bool written =
         !((only >> i) & 1u) || WriteWordWithRetries(port, SubAddress(i), bytes + SubAddress(i));
     if (!written) ok = false;

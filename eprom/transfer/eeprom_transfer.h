@@ -46,6 +46,27 @@ DetectResult DetectEeprom(EepromPort &port, ConfigImage &image, TransferReport &
 // device did not answer, the signature was missing or a word failed.
 TransferReport ReadEeprom(EepromPort &port, ConfigImage &image);
 
+// The part as it is, for the command-line tool: what ReadEeprom reads, and
+// how, but without validation and also when the part holds no signature.
+struct PartContent {
+  bool hasSignature = false;  // word 0 read and equal to the signature
+  int words = 0;              // words read: 32 (mirror: a 128-byte part) or 64
+  bool wordFailed = false;    // a word read failed (its bytes are 0xff)
+  uint8_t bytes[kFullWords * kEepromWordBytes];
+};
+
+// Checks the device (a failure appends its message and "EPROM device not
+// found"), reads word 0, then, when it holds the signature, makes the mirror
+// test and reads 32 or 64 words, else (with unsignedToo) reads all 64 words
+// or (without) stops with "Invalid EPROM Signature" as ReadEeprom; every word is
+// followed by the 2 ms pause, as in ReadEeprom. Bytes not read are 0xff. ok
+// is false when the device did not answer or a word failed ("Error while
+// reading EPROM").
+TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo);
+
+// Bit i set for every word i < words where image and part differ.
+uint64_t ChangedWords(const ConfigImage &image, const uint8_t *part, int words);
+
 // How many words a write covers: 32 when used (the size bookkeeping) is at
 // most 128, else 64.
 int WordsForUsed(int used);
@@ -55,8 +76,9 @@ int WordsForUsed(int used);
 // only (bit i: word i; a skipped word must already hold the image's bytes).
 // Before any word from 32 on, makes sure by reading that the part really has
 // an upper half (a 128-byte part's addresses wrap onto its first half), and
-// stops short of it when not, or when a word of the first half failed.
-// Returns true when every word asked for is on the part.
+// stops short of it when not; when no word from 32 on is asked for, the upper
+// half is not looked at. Returns true when every word asked for is on the
+// part.
 bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only);
 
 // The programmer's write: validates image (a fault is the only message),

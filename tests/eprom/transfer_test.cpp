@@ -165,6 +165,62 @@ TEST(EepromWriteTest, OnlyTheWordsAskedFor) {
   EXPECT_EQ(part.log, (std::vector<std::string>{"w 8", "r 128", "w 200"}));
 }
 
+TEST(EepromWriteTest, OnlyLowWordsLeaveTheUpperHalfUnlooked) {
+  FakePart part(256);
+  const ConfigImage image = Template();
+  std::memcpy(part.bytes.data(), ImageBytes(image), 256);
+  part.bytes[9] ^= 0xFF;  // word 2
+  ASSERT_TRUE(WriteImageWords(part, image, kFullWords, ChangedWords(image, part.bytes.data(), kFullWords)));
+  EXPECT_EQ(part.log, (std::vector<std::string>{"w 8"}));
+}
+
+TEST(EepromWriteTest, MeasuringTheUpperHalfWritesNothing) {
+  // A 256-byte part holding the signature at 128 too: the measurement reads
+  // on past 128 and writes nothing; only the changed word goes out.
+  FakePart part(256);
+  ConfigImage image = Template();
+  std::memcpy(ImageBytes(image) + 128, ImageBytes(image), 4);
+  std::memcpy(part.bytes.data(), ImageBytes(image), 256);
+  part.bytes[200] ^= 0xFF;  // word 50
+  const uint64_t changed = ChangedWords(image, part.bytes.data(), kFullWords);
+  EXPECT_EQ(changed, uint64_t{1} << 50);
+  ASSERT_TRUE(WriteImageWords(part, image, kFullWords, changed));
+  EXPECT_EQ(part.bytes, Bytes(image, 0, 256));
+  EXPECT_EQ(std::count(part.log.begin(), part.log.end(), "w 200"), 1);
+  EXPECT_EQ(std::count_if(part.log.begin(), part.log.end(),
+                          [](const std::string &l) { return l[0] == 'w'; }),
+            1);
+}
+
+TEST(EepromReadPartTest, SignedUnsignedAndSmallParts) {
+  const ConfigImage image = Template();
+  struct Case {
+    size_t size;
+    bool signedPart;
+    bool unsignedToo;
+    bool ok;
+    int words;
+  };
+  const Case cases[] = {
+      {256, true, false, true, 64}, {128, true, false, true, 32}, {256, false, true, true, 64},
+      {256, false, false, false, 0},
+  };
+  for (const Case &c : cases) {
+    FakePart part(c.size);
+    if (c.signedPart) std::memcpy(part.bytes.data(), ImageBytes(image), c.size);
+    PartContent content;
+    const TransferReport report = ReadPart(part, content, c.unsignedToo);
+    EXPECT_EQ(c.ok, report.ok) << c.size;
+    EXPECT_EQ(c.words, content.words) << c.size;
+    EXPECT_EQ(c.words, std::count(part.log.begin(), part.log.end(), "pause")) << c.size;
+    if (c.ok) {
+      EXPECT_EQ(0, std::memcmp(content.bytes, part.bytes.data(), c.size));
+    } else {
+      EXPECT_EQ(Texts{"Invalid EPROM Signature"}, Texts(report.messages.begin(), report.messages.end()));
+    }
+  }
+}
+
 TEST(EepromWriteTest, RefusalsWriteNothing) {
   struct Case {
     long status;

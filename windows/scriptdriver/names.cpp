@@ -4,7 +4,9 @@
 #include <string.h>
 
 ControlNames ReadControlNames(const std::string &path) {
-  ControlNames names;
+  // The dialog manager's own ids are names in every script, as on Linux; the
+  // program's file may name them again.
+  ControlNames names = {{"IDOK", "1"}, {"IDCANCEL", "2"}};
   FILE *f = fopen(path.c_str(), "r");
   if (!f) return names;
   char name[256], number[64];

@@ -1,0 +1,335 @@
+// qvtool end to end: the program against simulated boards described by world
+// files, checked by its exit status, its output, the EEPROM files and the
+// driver trace; qvBurn run headless gives the bytes the dialog writes.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh work folder per test.
+fs::path Work() {
+  const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::path(QVTOOL_WORK_DIR) / info->name();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+pid_t Start(const fs::path &work, const fs::path &world, const char *program,
+            const std::vector<std::string> &args, const std::string &tag,
+            const fs::path &script = fs::path()) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
+    setenv("QV_SIM", world.c_str(), 1);
+    if (!script.empty()) setenv("QV_UI_SCRIPT", script.c_str(), 1);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program));
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+Outcome Finish(pid_t pid, const fs::path &work, const std::string &tag) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadText(work / (tag + ".out"));
+  r.err = ReadText(work / (tag + ".err"));
+  return r;
+}
+
+Outcome Tool(const fs::path &work, const fs::path &world, const std::vector<std::string> &args) {
+  return Finish(Start(work, world, QVTOOL_PATH, args, "tool"), work, "tool");
+}
+
+// A world of `boards` boards named "USB 6250 Video", EEPROM eeprom<i>.bin,
+// with extra text for every board's table (faults and the like).
+fs::path World(const fs::path &work, int boards = 1, unsigned size = 256, const std::string &extra = "",
+               const std::string &name = "world.toml") {
+  std::string text = "trace = \"trace.log\"\n";
+  for (int i = 0; i < boards; ++i) {
+    text += "[[device]]\nname = \"USB 6250 Video\"\nchip_id = 18\nchip_config = 0x10\n";
+    text += "[device.eeprom]\nsize = " + std::to_string(size) + "\nfile = \"eeprom" + std::to_string(i) +
+            ".bin\"\n" + extra;
+  }
+  WriteText(work / name, text);
+  return work / name;
+}
+
+int Count(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const char kDataWrite[] = "set 0x1008 ";
+
+Outcome Template(const fs::path &work, const std::string &out, const char *chip = "12", const char *config = "10") {
+  const fs::path world = World(work, 0, 256, "", "none.toml");
+  return Tool(work, world, {"eeprom", "template", "--chip", chip, "--config", config, "-o", out});
+}
+
+struct TemplateCase {
+  const char *chip;  // as the driver reports it, and as --chip takes it (hex)
+  int chipId;
+  const char *config;
+  unsigned configValue;
+};
+
+TEST(QvtoolE2e, TemplateEqualsWhatQvBurnWritesOnABlankPart) {
+  static const TemplateCase kCases[] = {
+      {"12", 18, "10", 0x10}, {"11", 17, "0", 0x00}, {"13", 19, "18", 0x18}, {"14", 20, "50", 0x50}};
+  for (const TemplateCase &c : kCases) {
+    const fs::path work = Work() / c.chip;
+    fs::create_directories(work);
+    WriteText(work / "world.toml", "[[device]]\nname = \"USB 6250 Video\"\nchip_id = " + std::to_string(c.chipId) +
+                                       "\nchip_config = " + std::to_string(c.configValue) +
+                                       "\n[device.eeprom]\nsize = 256\nfile = \"burn.bin\"\n");
+    WriteText(work / "script", "click 1126\nclick 1127\n");
+    const Outcome burn = Finish(Start(work, work / "world.toml", QVBURN_PATH, {}, "burn", work / "script"), work, "burn");
+    ASSERT_EQ(0, burn.status) << burn.err;
+    ASSERT_NE(std::string::npos, burn.out.find("EPROM was programmed successfully")) << burn.out;
+    const Outcome tool = Template(work, "tool.bin", c.chip, c.config);
+    ASSERT_EQ(0, tool.status) << tool.err;
+    EXPECT_EQ(ReadText(work / "burn.bin"), ReadText(work / "tool.bin")) << "chip " << c.chip;
+  }
+}
+
+TEST(QvtoolE2e, WriteTwiceWritesNoDataWordTheSecondTimeThenVerify) {
+  const fs::path work = Work();
+  const fs::path world = World(work);
+  ASSERT_EQ(0, Template(work, "t.toml").status);
+  Outcome first = Tool(work, world, {"eeprom", "write", "t.toml"});
+  ASSERT_EQ(0, first.status) << first.err << first.out;
+  const std::string trace1 = ReadText(work / "trace.log");
+  EXPECT_EQ(64, Count(trace1, kDataWrite));
+  EXPECT_FALSE(fs::exists(work / "qvtool-backups")) << "a blank part is not backed up";
+
+  Outcome second = Tool(work, world, {"eeprom", "write", "t.toml"});
+  ASSERT_EQ(0, second.status) << second.err;
+  const std::string trace2 = ReadText(work / "trace.log").substr(trace1.size());
+  EXPECT_EQ(0, Count(trace2, kDataWrite)) << trace2;
+  EXPECT_NE(std::string::npos, second.out.find("0 words written")) << second.out;
+  ASSERT_TRUE(fs::exists(work / "qvtool-backups"));
+  const auto backup = *fs::directory_iterator(work / "qvtool-backups");
+  EXPECT_EQ(ReadText(work / "eeprom0.bin"), ReadText(backup.path()));
+
+  EXPECT_EQ(0, Tool(work, world, {"eeprom", "verify", "t.toml"}).status);
+  std::string part = ReadText(work / "eeprom0.bin");
+  part[53] = 0x7f;  // Brightness
+  WriteText(work / "eeprom0.bin", part);
+  const Outcome differs = Tool(work, world, {"eeprom", "verify", "t.toml"});
+  EXPECT_EQ(1, differs.status);
+  EXPECT_NE(std::string::npos, differs.out.find("byte 53 (0x35), Brightness")) << differs.out;
+}
+
+TEST(QvtoolE2e, SerialNumberGivesTheBytesOfTheDialogAfterTyping) {
+  const fs::path work = Work();
+  WriteText(work / "burn.toml", "[[device]]\nname = \"USB 6250 Video\"\n[device.eeprom]\nfile = \"burn.bin\"\n");
+  WriteText(work / "script", "type 1090 SN-0042\nclick 1126\nclick 1127\n");
+  const Outcome burn = Finish(Start(work, work / "burn.toml", QVBURN_PATH, {}, "burn", work / "script"), work, "burn");
+  ASSERT_EQ(0, burn.status) << burn.err;
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = World(work);
+  WriteText(work / "counter.txt", "42\n");
+  const Outcome tool = Tool(work, world, {"eeprom", "write", "t.bin", "--serial", "SN-{n:04}", "--counter", "counter.txt"});
+  ASSERT_EQ(0, tool.status) << tool.err;
+  EXPECT_EQ(ReadText(work / "burn.bin"), ReadText(work / "eeprom0.bin"));
+  EXPECT_EQ("43\n", ReadText(work / "counter.txt"));
+}
+
+TEST(QvtoolE2e, AllBoardsGetSerialsInOrder) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 3);
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const Outcome run = Tool(work, world, {"--json", "eeprom", "write", "t.bin", "--all", "--serial", "B{n:03}", "--log",
+                                     "log.csv"});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(3, Count(run.out, "{\"ok\":true"));
+  EXPECT_EQ("4\n", ReadText(work / "qvtool-serial.txt"));
+  const std::string log = ReadText(work / "log.csv");
+  EXPECT_EQ(3, Count(log, ",ok,"));
+  for (int i = 0; i < 3; ++i) {
+    const std::string serial = "B00" + std::to_string(i + 1);
+    EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"" + serial + "\"")) << run.out;
+    std::string utf16;
+    for (char c : serial) utf16 += std::string(1, c) + '\0';
+    EXPECT_NE(std::string::npos, ReadText(work / ("eeprom" + std::to_string(i) + ".bin")).find(utf16)) << i;
+  }
+  EXPECT_LT(run.out.find("B001"), run.out.find("B002"));
+  EXPECT_LT(run.out.find("B002"), run.out.find("B003"));
+}
+
+TEST(QvtoolE2e, AWordThatFailsTenTimesFailsTheBoardAndUsesNoNumber) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 1, 256,
+                               "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = 0x10\n"
+                               "times = 10\nresult = 0x80004005\n");
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const Outcome run = Tool(work, world, {"eeprom", "write", "t.bin", "--serial", "{n}", "--log", "log.csv"});
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.out.find("failed: Error while writing EPROM")) << run.out;
+  EXPECT_FALSE(fs::exists(work / "qvtool-serial.txt"));
+  EXPECT_NE(std::string::npos, ReadText(work / "log.csv").find(",1,failed: Error while writing EPROM,"));
+  // One descriptor for the read before the write, ten for the attempts.
+  EXPECT_EQ(11, Count(ReadText(work / "trace.log"), "set 0x1007 0410a001"));
+}
+
+TEST(QvtoolE2e, A128BytePart) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 1, 128);
+  ASSERT_EQ(0, Template(work, "t.toml").status);
+  // Without the product string the image fits the small part.
+  std::string text = ReadText(work / "t.toml");
+  const std::string product = "\"Product String\" = \"USB 6250 Video\"";
+  text.replace(text.find(product), product.size(), "\"Product String\" = \"\"");
+  WriteText(work / "small.toml", text);
+  const Outcome run = Tool(work, world, {"eeprom", "write", "small.toml", "--serial", "S{n}"});
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_EQ(128u, ReadText(work / "eeprom0.bin").size());
+  ASSERT_EQ(0, Tool(work, world, {"eeprom", "read", "-o", "back.bin"}).status);
+  EXPECT_EQ(ReadText(work / "eeprom0.bin"), ReadText(work / "back.bin"));
+  EXPECT_EQ(0, Tool(work, world, {"eeprom", "verify", "back.bin"}).status);
+  // The full template does not fit: the part's first half is kept safe.
+  EXPECT_EQ(1, Tool(work, world, {"eeprom", "write", "t.toml", "--no-backup"}).status);
+  // Words 0..31 went out; the upper half would have wrapped onto them.
+  ASSERT_EQ(0, Tool(work, world, {"image", "encode", "t.toml", "-o", "t.bin"}).status);
+  EXPECT_EQ(ReadText(work / "t.bin").substr(0, 128), ReadText(work / "eeprom0.bin"));
+}
+
+TEST(QvtoolE2e, MalformedDecodedFileAndUsageErrorsAreStatus2) {
+  const fs::path work = Work();
+  const fs::path world = World(work);
+  WriteText(work / "bad.toml", "Signature = 0x95677a3c\n\n[\"Driver Defaults\"]\nHue = \"red\"\n");
+  Outcome run = Tool(work, world, {"image", "check", "bad.toml"});
+  EXPECT_EQ(2, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("bad.toml:4: \"Hue\"")) << run.err;
+  run = Tool(work, world, {"eeprom", "write", "bad.toml"});
+  EXPECT_EQ(2, run.status);
+  WriteText(work / "short.bin", "abc");
+  EXPECT_EQ(2, Tool(work, world, {"image", "decode", "short.bin"}).status);
+  EXPECT_EQ(2, Tool(work, world, {"prop", "get", "zz"}).status);
+  EXPECT_EQ(2, Tool(work, world, {"eeprom", "template", "--chip", "18"}).status);  // 0x18: no such chip
+  EXPECT_EQ(2, Tool(work, world, {"eeprom", "frobnicate"}).status);
+  EXPECT_EQ(2, Tool(work, world, {"image", "check", "missing.bin"}).status);
+}
+
+TEST(QvtoolE2e, NoDeviceIsStatus3) {
+  const fs::path work = Work();
+  const fs::path empty = World(work, 0);
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"list"}, {"eeprom", "read"}, {"eeprom", "write", "t.bin"}, {"gpio", "read"}}) {
+    const Outcome run = Tool(work, empty, args);
+    EXPECT_EQ(3, run.status) << args[0];
+  }
+  const fs::path one = World(work, 1, 256, "", "one.toml");
+  EXPECT_EQ(3, Tool(work, one, {"--device", "USB 6150", "eeprom", "read"}).status);
+}
+
+TEST(QvtoolE2e, ImageDiffAndCheck) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 0);
+  ASSERT_EQ(0, Template(work, "a.bin").status);
+  ASSERT_EQ(0, Tool(work, world, {"image", "decode", "a.bin", "-o", "b.toml"}).status);
+  EXPECT_EQ(0, Tool(work, world, {"image", "diff", "a.bin", "b.toml"}).status);
+  std::string text = ReadText(work / "b.toml");
+  text.replace(text.find("Gamma = 0x20"), 12, "Gamma = 0x40");
+  WriteText(work / "b.toml", text);
+  const Outcome diff = Tool(work, world, {"image", "diff", "a.bin", "b.toml"});
+  EXPECT_EQ(1, diff.status);
+  EXPECT_EQ("Driver Defaults / Gamma: 0x20 -> 0x40\n", diff.out);
+  const Outcome check = Tool(work, world, {"image", "check", "b.toml"});
+  EXPECT_EQ(1, check.status);
+  EXPECT_EQ("b.toml: 0x00 <= Gamma <= 0x3f\n", check.out);
+}
+
+TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path a = World(work, 1, 256, "", "a.toml");
+  const fs::path sub = work / "b";
+  fs::create_directories(sub);
+  const fs::path b = World(sub, 1, 256, "", "b.toml");
+  constexpr int kRounds = 4;
+  std::vector<pid_t> pids;
+  for (int station = 0; station < 2; ++station) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string tag = "s" + std::to_string(station) + "-" + std::to_string(i);
+        const Outcome r = Finish(Start(work, station == 0 ? a : b, QVTOOL_PATH,
+                                   {"eeprom", "write", "t.bin", "--no-backup", "--serial", "{n}", "--counter",
+                                    (work / "shared.txt").string(), "--log", "log" + std::to_string(station) + ".csv"},
+                                   tag),
+                             work, tag);
+        if (r.status != 0) ++failures;
+      }
+      _exit(failures);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::multiset<std::string> serials;
+  for (const char *log : {"log0.csv", "log1.csv"}) {
+    std::istringstream in(ReadText(work / log));
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t first = line.find(',');
+      const size_t second = line.find(',', first + 1);
+      const size_t third = line.find(',', second + 1);
+      serials.insert(line.substr(second + 1, third - second - 1));
+    }
+  }
+  EXPECT_EQ(2u * kRounds, serials.size());
+  EXPECT_EQ(2u * kRounds, std::set<std::string>(serials.begin(), serials.end()).size());
+  EXPECT_EQ(std::to_string(2 * kRounds + 1) + "\n", ReadText(work / "shared.txt"));
+}
+
+}  // namespace

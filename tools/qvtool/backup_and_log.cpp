@@ -1,0 +1,62 @@
+#include "backup_and_log.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CsvField(const std::string &text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string SaveBackup(const std::string &dir, const std::tm &now, const uint8_t *bytes, size_t size,
+                       std::string *error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    *error = dir + ": " + ec.message();
+    return std::string();
+  }
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
+  for (int n = 1; n < 100000; ++n) {
+    const std::string path = (fs::path(dir) / (std::string(stamp) + "-" + std::to_string(n) + ".bin")).string();
+    if (fs::exists(path, ec)) continue;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes), static_cast<std::streamsize>(size));
+    out.flush();
+    if (!out) break;
+    return path;
+  }
+  *error = dir + ": the backup cannot be written";
+  return std::string();
+}
+
+bool AppendLogLine(const std::string &path, std::time_t when, const std::string &device,
+                   const std::string &serial, const std::string &result, const std::string &sha256,
+                   std::string *error) {
+  std::tm utc = *std::gmtime(&when);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << stamp << ',' << CsvField(device) << ',' << CsvField(serial) << ',' << CsvField(result) << ','
+      << sha256 << "\n";
+  out.flush();
+  if (!out) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}

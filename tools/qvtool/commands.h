@@ -1,0 +1,22 @@
+// The command groups; each returns the exit status.
+#pragma once
+
+#include "command_line.h"
+#include "tool_output.h"
+
+int RunList(const CommandLine &cl, ToolOutput &out);
+int RunEepromRead(const CommandLine &cl, ToolOutput &out);
+int RunEepromWrite(const CommandLine &cl, ToolOutput &out);
+int RunEepromVerify(const CommandLine &cl, ToolOutput &out);
+int RunEepromTemplate(const CommandLine &cl, ToolOutput &out);
+int RunImageDecode(const CommandLine &cl, ToolOutput &out);
+int RunImageEncode(const CommandLine &cl, ToolOutput &out);
+int RunImageDiff(const CommandLine &cl, ToolOutput &out);
+int RunImageCheck(const CommandLine &cl, ToolOutput &out);
+int RunPropGet(const CommandLine &cl, ToolOutput &out);
+int RunPropSet(const CommandLine &cl, ToolOutput &out);
+int RunI2cScan(const CommandLine &cl, ToolOutput &out);
+int RunI2cRead(const CommandLine &cl, ToolOutput &out);
+int RunI2cWrite(const CommandLine &cl, ToolOutput &out);
+int RunGpioRead(const CommandLine &cl, ToolOutput &out);
+int RunGpioWrite(const CommandLine &cl, ToolOutput &out);

@@ -1,0 +1,224 @@
+// list, and the property, I2C and GPIO access of the demo program.
+#include <cstdio>
+
+#include "commands.h"
+#include "device_port.h"
+#include "device_session.h"
+#include "eeprom_transfer.h"
+
+namespace {
+
+constexpr long kNotReady = 21;
+constexpr long kAccessDenied = 5;
+
+std::string Hex(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%x", static_cast<unsigned>(v));
+  return b;
+}
+
+std::string Code(long code) {
+  char b[32];
+  std::snprintf(b, sizeof b, "0x%08lx", static_cast<unsigned long>(code) & 0xFFFFFFFFul);
+  return b;
+}
+
+bool Number(const CommandLine &cl, size_t word, const char *what, uint32_t *v, ToolOutput &out) {
+  if (ParseNumber(cl.words[word], v)) return true;
+  out.Error(std::string(what) + ": not a hexadecimal number: " + cl.words[word]);
+  return false;
+}
+
+bool OptionNumber(const CommandLine &cl, const char *option, uint32_t *v, ToolOutput &out) {
+  if (ParseNumber(cl.Value(option), v)) return true;
+  out.Error(std::string(option) + ": not a hexadecimal number: " + cl.Value(option));
+  return false;
+}
+
+// The EEPROM as list shows it: signed (and its size by the mirror test),
+// unsigned, not ready or absent.
+std::string EepromState(CPropertyDevice *device) {
+  DevicePort port(device);
+  const long code = port.QueryEeprom();
+  if (code == kNotReady) return "not ready";
+  if (code != 0) return "absent";
+  uint8_t word[4] = {0, 0, 0, 0};
+  if (!port.ReadWord(0, word) || GetLe32(word) != kImageSignature) return "unsigned";
+  port.ReadWord(128, word);
+  return GetLe32(word) == kImageSignature ? "signed 128" : "signed 256";
+}
+
+uint32_t LittleEndian(const uint8_t *b, uint32_t n) {
+  uint32_t v = 0;
+  for (uint32_t i = n; i-- > 0;) v = (v << 8) | b[i];
+  return v;
+}
+
+#define OPEN_BOARD()                                                                    \
+  ComSession com;                                                                       \
+  BoundBoard board;                                                                     \
+  if (!OpenBoard(cl.hasDevice, cl.device, &board)) {                                    \
+    out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");    \
+    return kExitNoDevice;                                                               \
+  }                                                                                     \
+  CPropertyDevice &dev = *board.device
+
+}  // namespace
+
+int RunList(const CommandLine &cl, ToolOutput &out) {
+  ComSession com;
+  const std::vector<DeviceListing> devices = ListDevices();
+  if (devices.empty()) {
+    out.Error("no device");
+    return kExitNoDevice;
+  }
+  std::vector<BoundBoard> boards = OpenAllBoards();
+  size_t next = 0;
+  for (const DeviceListing &d : devices) {
+    if (cl.hasDevice && d.name.compare(0, cl.device.size(), cl.device) != 0) continue;
+    JsonLine json;
+    if (!d.bound) {
+      json.Add("ok", false).Add("name", d.name).Add("error", "no custom property interface");
+      out.Result(d.name + ": no custom property interface", json);
+      continue;
+    }
+    CPropertyDevice &dev = *boards[next++].device;
+    ULONG chip = 0, config = 0;
+    const bool chipOk = dev.GetPropertyOk(PROP_CHIP_ID, &chip);
+    const bool configOk = dev.GetPropertyOk(PROP_CHIP_CONFIG, &config);
+    const std::string state = EepromState(&dev);
+    json.Add("ok", true).Add("name", d.name);
+    json.Add("chip", chipOk ? Hex(chip) : "unreadable").Add("config", configOk ? Hex(config) : "unreadable");
+    json.Add("eeprom", state);
+    out.Result(d.name + ": chip " + (chipOk ? Hex(chip) : "unreadable") + ", config " +
+                   (configOk ? Hex(config) : "unreadable") + ", EEPROM " + state,
+               json);
+  }
+  return kExitOk;
+}
+
+int RunPropGet(const CommandLine &cl, ToolOutput &out) {
+  uint32_t id = 0;
+  if (!Number(cl, 2, "ID", &id, out)) return kExitUsage;
+  OPEN_BOARD();
+  ULONG value = 0;
+  if (!dev.GetPropertyOk(id, &value)) {
+    out.Error("get " + Hex(id) + " failed: " + Code(dev.GetLastResult()));
+    return kExitFailed;
+  }
+  out.Result(Hex(static_cast<uint32_t>(value)), JsonLine().Add("ok", true).Add("id", Hex(id)).Add("value", Hex(static_cast<uint32_t>(value))));
+  return kExitOk;
+}
+
+int RunPropSet(const CommandLine &cl, ToolOutput &out) {
+  uint32_t id = 0, v = 0;
+  if (!Number(cl, 2, "ID", &id, out) || !Number(cl, 3, "VALUE", &v, out)) return kExitUsage;
+  OPEN_BOARD();
+  ULONG value = v;
+  if (!dev.SetPropertyOk(id, &value)) {
+    out.Error("set " + Hex(id) + " failed: " + Code(dev.GetLastResult()));
+    return kExitFailed;
+  }
+  out.Result("ok", JsonLine().Add("ok", true).Add("id", Hex(id)).Add("value", Hex(v)));
+  return kExitOk;
+}
+
+int RunI2cScan(const CommandLine &cl, ToolOutput &out) {
+  OPEN_BOARD();
+  for (uint32_t address = 0; address < 0x100; address += 2) {
+    ULONG format = 0;
+    const long code = dev.GetI2cDeviceInfo(address, &format);
+    if (code != 0 && code != kNotReady) continue;
+    JsonLine json;
+    json.Add("ok", true).Add("address", Hex(address)).Add("ready", code == 0);
+    if (code == 0) json.Add("format", Hex(format));
+    out.Result(Hex(address) + (code == 0 ? ": format " + Hex(format) : ": not ready"), json);
+  }
+  return kExitOk;
+}
+
+namespace {
+
+// Selects the device and reads its format word; false (said) when not ready.
+bool DeviceFormat(CPropertyDevice &dev, uint32_t address, uint32_t *format, ToolOutput &out) {
+  ULONG f = 0;
+  const long code = dev.GetI2cDeviceInfo(address, &f);
+  if (code == 0) {
+    *format = static_cast<uint32_t>(f);
+    return true;
+  }
+  out.Error("I2C device " + Hex(address) + (code == kNotReady ? " not ready" : " not found: " + Code(code)));
+  return false;
+}
+
+}  // namespace
+
+int RunI2cRead(const CommandLine &cl, ToolOutput &out) {
+  uint32_t address = 0, reg = 0;
+  if (!Number(cl, 2, "DEV", &address, out)) return kExitUsage;
+  if (cl.Has("--reg") && !OptionNumber(cl, "--reg", &reg, out)) return kExitUsage;
+  OPEN_BOARD();
+  uint32_t format = 0;
+  if (!DeviceFormat(dev, address, &format, out)) return kExitFailed;
+  const uint32_t width = (format >> 8) & 0xFF;
+  uint8_t data[256] = {};
+  const bool ok = cl.Has("--reg") ? dev.ReadI2cSub8Ok(address, reg, width, data)
+                                  : dev.ReadI2cOk(address, width, data);
+  if (!ok) {
+    out.Error("I2C read failed: " + Code(dev.GetLastResult()));
+    return kExitFailed;
+  }
+  const uint32_t value = LittleEndian(data, width < 4 ? width : 4);
+  out.Result(Hex(value), JsonLine().Add("ok", true).Add("address", Hex(address)).Add("value", Hex(value)));
+  return kExitOk;
+}
+
+int RunI2cWrite(const CommandLine &cl, ToolOutput &out) {
+  uint32_t address = 0, value = 0, reg = 0;
+  if (!Number(cl, 2, "DEV", &address, out) || !Number(cl, 3, "VALUE", &value, out)) return kExitUsage;
+  if (cl.Has("--reg") && !OptionNumber(cl, "--reg", &reg, out)) return kExitUsage;
+  OPEN_BOARD();
+  uint32_t format = 0;
+  if (!DeviceFormat(dev, address, &format, out)) return kExitFailed;
+  const uint32_t width = (format >> 16) & 0xFF;
+  uint8_t data[256] = {};
+  for (uint32_t i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(value >> (8 * i));
+  const bool ok = cl.Has("--reg") ? dev.WriteI2cSub8Ok(address, reg, width, data)
+                                  : dev.WriteI2cOk(address, width, data);
+  if (!ok) {
+    out.Error("I2C write failed: " + Code(dev.GetLastResult()));
+    return kExitFailed;
+  }
+  out.Result("ok", JsonLine().Add("ok", true).Add("address", Hex(address)).Add("value", Hex(value)));
+  return kExitOk;
+}
+
+int RunGpioRead(const CommandLine &cl, ToolOutput &out) {
+  OPEN_BOARD();
+  uint8_t value[4] = {0, 0, 0, 0};
+  if (!dev.ReadGpioOk(value) || dev.GetLastResult() == kAccessDenied) {
+    out.Error("GPIO read failed: " + Code(dev.GetLastResult()));
+    return kExitFailed;
+  }
+  out.Result(Hex(value[0]), JsonLine().Add("ok", true).Add("value", Hex(value[0])));
+  return kExitOk;
+}
+
+int RunGpioWrite(const CommandLine &cl, ToolOutput &out) {
+  uint32_t value = 0, mask = 0;
+  if (!Number(cl, 2, "VALUE", &value, out)) return kExitUsage;
+  if (cl.Has("--mask") && !OptionNumber(cl, "--mask", &mask, out)) return kExitUsage;
+  OPEN_BOARD();
+  if (dev.SetGpioMask(mask) < 0) {
+    out.Error("GPIO mask failed: " + Code(dev.GetLastResult()));
+    return kExitFailed;
+  }
+  uint8_t data[4] = {static_cast<uint8_t>(value), 0, 0, 0};
+  if (!dev.WriteGpioOk(data) || dev.GetLastResult() == kAccessDenied) {
+    out.Error(dev.GetLastResult() == kAccessDenied ? "GPIO access refused by the mask"
+                                                   : "GPIO write failed: " + Code(dev.GetLastResult()));
+    return kExitFailed;
+  }
+  out.Result("ok", JsonLine().Add("ok", true).Add("value", Hex(value)));
+  return kExitOk;
+}

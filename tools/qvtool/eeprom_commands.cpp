@@ -1,0 +1,139 @@
+// eeprom read, verify and template.
+#include <cstring>
+
+#include "ansi_strings.h"
+#include "chips.h"
+#include "commands.h"
+#include "device_port.h"
+#include "device_session.h"
+#include "eeprom_common.h"
+#include "image_files.h"
+#include "progress_port.h"
+#include "templates.h"
+#include "validation.h"
+
+namespace {
+
+constexpr uint32_t kConfigVideo = 0x10;
+constexpr uint32_t kConfigSensor = 0x08;
+constexpr uint32_t kConfigVariant = 0x40;
+
+bool OpenOrSay(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
+  if (OpenBoard(cl.hasDevice, cl.device, board)) return true;
+  out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");
+  return false;
+}
+
+}  // namespace
+
+int RunEepromRead(const CommandLine &cl, ToolOutput &out) {
+  ComSession com;
+  BoundBoard board;
+  if (!OpenOrSay(cl, out, &board)) return kExitNoDevice;
+  DevicePort device(board.device.get());
+  ProgressPort port(device, out);
+  port.Stage(board.name);
+  PartContent part;
+  const TransferReport report = ReadPart(port, part, false);
+  if (!report.ok) {
+    out.Error(board.name + ": " + ReportText(report));
+    return kExitFailed;
+  }
+  ConfigImage img;
+  std::memcpy(&img, part.bytes, sizeof img);
+  if (const char *fault = FirstValidationFault(img)) out.Note(board.name + ": " + fault);
+  const size_t size = static_cast<size_t>(part.words) * kEepromWordBytes;
+  std::string error;
+  if (!cl.Has("-o")) {
+    if (!SaveImageFile("-", img, size, ImageForm::Decoded, &error)) return kExitFailed;
+    return kExitOk;
+  }
+  const std::string path = cl.Value("-o");
+  if (!SaveImageFile(path, img, size, path == "-" ? ImageForm::Raw : FormOf(path), &error)) {
+    out.Error(error);
+    return kExitFailed;
+  }
+  JsonLine json;
+  json.Add("ok", true).Add("device", board.name).Add("file", path).AddNumber("bytes", size);
+  out.Result(board.name + ": read " + std::to_string(size) + " bytes into " + path, json);
+  return kExitOk;
+}
+
+int RunEepromVerify(const CommandLine &cl, ToolOutput &out) {
+  ConfigImage img;
+  std::string error;
+  if (!LoadImageFile(cl.words[2], &img, &error)) {
+    out.Error(error);
+    return kExitUsage;
+  }
+  ComSession com;
+  BoundBoard board;
+  if (!OpenOrSay(cl, out, &board)) return kExitNoDevice;
+  DevicePort device(board.device.get());
+  ProgressPort port(device, out);
+  port.Stage(board.name);
+  PartContent part;
+  const TransferReport report = ReadPart(port, part, true);
+  if (!report.ok) {
+    out.Error(board.name + ": " + ReportText(report));
+    return kExitFailed;
+  }
+  const std::string mismatch = FirstMismatch(img, part, WordsToCompare(img, part));
+  JsonLine json;
+  json.Add("ok", mismatch.empty()).Add("device", board.name).Add("file", cl.words[2]);
+  if (!mismatch.empty()) {
+    json.Add("error", "differs at " + mismatch);
+    out.Result(board.name + ": differs from " + cl.words[2] + " at " + mismatch, json);
+    return kExitFailed;
+  }
+  out.Result(board.name + ": holds " + cl.words[2], json);
+  return kExitOk;
+}
+
+int RunEepromTemplate(const CommandLine &cl, ToolOutput &out) {
+  uint32_t chipNumber = 0;
+  uint32_t config = 0;
+  if (!cl.Has("--chip") || !ParseNumber(cl.Value("--chip"), &chipNumber)) {
+    out.Error("eeprom template needs --chip N (hexadecimal: 11, 12, 13 or 14)");
+    return kExitUsage;
+  }
+  const ChipRow *chip = chipNumber <= 0xFF ? FindChip(static_cast<int>(chipNumber)) : nullptr;
+  if (chip == nullptr) {
+    out.Error("QV6150/QV6250/QV6260/QV6270 not detected: chip " + cl.Value("--chip") +
+              " is none of 11, 12, 13, 14");
+    return kExitUsage;
+  }
+  int kind = chip->board;
+  int variant = 0;
+  if (cl.Has("--config")) {
+    if (!ParseNumber(cl.Value("--config"), &config)) {
+      out.Error("--config: not a hexadecimal number: " + cl.Value("--config"));
+      return kExitUsage;
+    }
+    // As the programmer picks the board from the configuration word.
+    if (!(config & kConfigVideo)) {
+      kind = TemplateCamera;
+    } else {
+      kind = (config & kConfigSensor) ? TemplateCombo : TemplateVideo;
+    }
+    variant = static_cast<int>(config & kConfigVariant);
+  }
+  ConfigImage img;
+  BuildTemplate(img, kind, chip->number, variant);
+  ImageSizes sizes = {};
+  ShowImageStrings(img, sizes);  // what the dialog holds once it has shown the template
+
+  std::string error;
+  const std::string path = cl.Value("-o", "");
+  if (path.empty()) return SaveImageFile("-", img, kImageSize, ImageForm::Decoded, &error) ? kExitOk : kExitFailed;
+  if (!SaveImageFile(path, img, kImageSize, path == "-" ? ImageForm::Raw : FormOf(path), &error)) {
+    out.Error(error);
+    return kExitFailed;
+  }
+  if (path != "-") {
+    JsonLine json;
+    json.Add("ok", true).Add("file", path).AddNumber("chip", static_cast<uint64_t>(chip->number));
+    out.Result("template for " + std::string(chip->name) + " written to " + path, json);
+  }
+  return kExitOk;
+}

@@ -1,0 +1,212 @@
+// eeprom write: validate, back up, write the words that differ, verify; with
+// serial numbers from a shared counter, on one board or on every board.
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "ansi_strings.h"
+#include "backup_and_log.h"
+#include "commands.h"
+#include "device_port.h"
+#include "device_session.h"
+#include "eeprom_common.h"
+#include "image_files.h"
+#include "progress_port.h"
+#include "serial_counter.h"
+#include "sha256.h"
+#include "text_codepage.h"
+#include "validation.h"
+
+namespace {
+
+struct WriteOptions {
+  bool full = false;
+  bool verify = true;
+  bool backup = true;
+  std::string backupDir = "qvtool-backups";
+  std::string pattern;  // empty: no serial numbers
+};
+
+struct BoardResult {
+  bool ok = false;
+  std::string error;
+  std::string backup;
+  int wordsWritten = 0;
+};
+
+bool IsBlank(const PartContent &part) {
+  for (int i = 0; i < part.words * kEepromWordBytes; ++i) {
+    if (part.bytes[i] != 0xFF) return false;
+  }
+  return true;
+}
+
+BoardResult Fail(const std::string &why) {
+  BoardResult r;
+  r.error = why;
+  return r;
+}
+
+// One board: img is the final image (serial placed), used its used count.
+BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOptions &opt,
+                       const std::tm &now, ToolOutput &out) {
+  if (const char *fault = FirstValidationFault(img)) return Fail(fault);
+  DevicePort device(board.device.get());
+  ProgressPort port(device, out);
+  port.Stage(board.name);
+
+  BoardResult result;
+  PartContent before;
+  const TransferReport read = ReadPart(port, before, true);
+  if (!read.ok) return Fail(ReportText(read));
+  if (opt.backup && !IsBlank(before)) {
+    std::string error;
+    result.backup = SaveBackup(opt.backupDir, now, before.bytes,
+                               static_cast<size_t>(before.words) * kEepromWordBytes, &error);
+    if (result.backup.empty()) return Fail(error);
+  }
+
+  const int words = WordsForUsed(UsedOf(img));
+  const uint64_t all = words >= 64 ? ~uint64_t{0} : (uint64_t{1} << words) - 1;
+  const uint64_t only =
+      (opt.full || !before.hasSignature) ? all : ChangedWords(img, before.bytes, words);
+  const bool written = WriteImageWords(port, img, words, only);
+  result.wordsWritten = port.wordsWritten();
+  if (!written) {
+    result.error = "Error while writing EPROM";
+    return result;
+  }
+  if (opt.verify) {
+    PartContent after;
+    const TransferReport check = ReadPart(port, after, true);
+    if (!check.ok) {
+      result.error = "verify: " + ReportText(check);
+      return result;
+    }
+    const std::string mismatch = FirstMismatch(img, after, WordsToCompare(img, after));
+    if (!mismatch.empty()) {
+      result.error = "verify: differs at " + mismatch;
+      return result;
+    }
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace
+
+int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
+  const std::string file = cl.words[2];
+  ConfigImage base;
+  std::string error;
+  if (!LoadImageFile(file, &base, &error)) {
+    out.Error(error);
+    return kExitUsage;
+  }
+  WriteOptions opt;
+  opt.full = cl.Has("--full");
+  opt.verify = !cl.Has("--no-verify");
+  opt.backup = !cl.Has("--no-backup");
+  if (cl.Has("--backup-dir")) opt.backupDir = cl.Value("--backup-dir");
+  opt.pattern = cl.Value("--serial");
+  const bool serials = cl.Has("--serial");
+  const std::time_t started = std::time(nullptr);
+  const std::tm now = *std::localtime(&started);
+  if (serials) {
+    std::string probe;
+    if (!ExpandSerialPattern(opt.pattern, 1, now, &probe, &error)) {
+      out.Error(error);
+      return kExitUsage;
+    }
+  }
+  // Without a serial number the image is the same for every board: a fault
+  // is told before any board is touched.
+  if (!serials) {
+    if (const char *fault = FirstValidationFault(base)) {
+      out.Error(file + ": " + fault);
+      return kExitFailed;
+    }
+  }
+
+  ComSession com;
+  std::vector<BoundBoard> boards;
+  if (cl.Has("--all")) {
+    if (cl.hasDevice) {
+      out.Error("--all and --device exclude each other");
+      return kExitUsage;
+    }
+    boards = OpenAllBoards();
+  } else {
+    BoundBoard one;
+    if (OpenBoard(cl.hasDevice, cl.device, &one)) boards.push_back(std::move(one));
+  }
+  if (boards.empty()) {
+    out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");
+    return kExitNoDevice;
+  }
+
+  const std::string counterPath = cl.Value("--counter", "qvtool-serial.txt");
+  std::unique_ptr<CounterLock> counter;
+  uint64_t next = 0;
+  if (serials) {
+    counter.reset(new CounterLock(counterPath));
+    if (!counter->Acquire(&error) || !counter->ReadNext(&next, &error)) {
+      out.Error(error);
+      return kExitUsage;
+    }
+  }
+
+  int status = kExitOk;
+  for (size_t b = 0; b < boards.size(); ++b) {
+    BoundBoard &board = boards[b];
+    ConfigImage img = base;
+    std::string serial;
+    BoardResult result;
+    bool placed = true;
+    if (serials) {
+      ExpandSerialPattern(opt.pattern, next, now, &serial, &error);
+      // As typing it into the dialog's Serial Number edit: the image as shown,
+      // then the text placed behind the other strings.
+      ImageSizes sizes = {};
+      RecomputeSizes(img, sizes);
+      const std::string ansi = Utf8ToAnsi(serial);
+      if (ansi.size() > kAnsiTextBytes ||
+          PlaceAnsiString(img, sizes, StringSerial, ansi.c_str()) != AnsiTextUnits(ansi.c_str())) {
+        result = Fail("the serial number \"" + serial + "\" does not fit in the string area");
+        placed = false;
+      }
+    }
+    if (placed) result = WriteBoard(board, img, opt, now, out);
+    if (result.ok && serials) {
+      if (!counter->WriteNext(next + 1, &error)) {
+        result.ok = false;
+        result.error = error;
+      } else {
+        ++next;
+      }
+    }
+    const std::string sha = Sha256Hex(ImageBytes(img), kImageSize);
+    if (cl.Has("--log")) {
+      std::string logError;
+      if (!AppendLogLine(cl.Value("--log"), std::time(nullptr), board.name, serial,
+                         result.ok ? "ok" : "failed: " + result.error, sha, &logError)) {
+        out.Note(logError);
+        status = kExitFailed;
+      }
+    }
+    JsonLine json;
+    json.Add("ok", result.ok).Add("device", board.name);
+    if (serials) json.Add("serial", serial);
+    json.AddNumber("words_written", static_cast<uint64_t>(result.wordsWritten));
+    if (!result.backup.empty()) json.Add("backup", result.backup);
+    json.Add("sha256", sha);
+    if (!result.ok) json.Add("error", result.error);
+    std::string text = board.name + ": " + (result.ok ? "ok" : "failed: " + result.error);
+    if (serials) text += ", serial " + serial;
+    text += ", " + std::to_string(result.wordsWritten) + " words written";
+    if (!result.backup.empty()) text += ", backup " + result.backup;
+    out.Result(text, json);
+    if (!result.ok) status = kExitFailed;
+  }
+  return status;
+}

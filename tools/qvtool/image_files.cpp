@@ -1,0 +1,85 @@
+#include "image_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "decoded_form.h"
+
+namespace {
+
+bool EndsWith(const std::string &s, const char *suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string &path, std::string *out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  *out = text.str();
+  return !in.bad();
+}
+
+ImageForm FormOf(const std::string &path) {
+  return EndsWith(path, ".toml") ? ImageForm::Decoded : ImageForm::Raw;
+}
+
+bool LoadImageFile(const std::string &path, ConfigImage *img, std::string *error) {
+  const bool decoded = EndsWith(path, ".toml");
+  if (!decoded && !EndsWith(path, ".bin")) {
+    *error = path + ": unknown kind of file (a raw image is FILE.bin, a decoded one FILE.toml)";
+    return false;
+  }
+  std::string data;
+  if (!ReadWholeFile(path, &data)) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  if (!decoded) {
+    if (data.size() != kImageSize && data.size() != kImageSize / 2) {
+      *error = path + ": " + std::to_string(data.size()) +
+               " bytes; a raw image has 256 (or 128, from a 128-byte part)";
+      return false;
+    }
+    std::memset(img, 0xFF, sizeof *img);
+    std::memcpy(ImageBytes(*img), data.data(), data.size());
+    return true;
+  }
+  TomlDoc doc;
+  int line = 0;
+  std::string why;
+  if (!ParseToml(data, &doc, &line, &why) || !EncodeImage(doc, img, &line, &why)) {
+    *error = path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+bool SaveImageFile(const std::string &path, const ConfigImage &img, size_t size, ImageForm form,
+                   std::string *error) {
+  std::string data;
+  if (form == ImageForm::Decoded) {
+    data = WriteToml(DecodeImage(img));
+  } else {
+    data.assign(reinterpret_cast<const char *>(ImageBytes(img)), size);
+  }
+  if (path == "-") {
+    std::cout.write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  out.flush();
+  if (!out) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}

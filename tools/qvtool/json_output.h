@@ -1,0 +1,20 @@
+// One JSON object per result line (--json): built key by key, in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class JsonLine {
+ public:
+  JsonLine &Add(const char *key, const std::string &value);
+  JsonLine &Add(const char *key, const char *value) { return Add(key, std::string(value)); }
+  JsonLine &Add(const char *key, bool value);
+  JsonLine &AddNumber(const char *key, uint64_t value);
+  std::string Text() const { return "{" + body_ + "}"; }
+
+ private:
+  void Key(const char *key);
+  std::string body_;
+};
+
+std::string JsonQuoted(const std::string &text);
