@@ -26,6 +26,10 @@ names_of() {
 names_of eprom/dialog/resource.h >build-win/eprom/qvBurn.names
 names_of demo/resource.h >build-win/demo/qvProbe.names
 
+# The release a Windows user takes: the programs, the simulated board and how
+# to register it, in one zip.
+(cd build-win && cpack -G ZIP >/dev/null)
+
 # The executables sit in their folders' build directories.
-echo "windows build: $(cd build-win && find . \( -name CMakeFiles -o -name 'wine-*' -o -name scriptdriver \) -prune -o -name '*.exe' -printf '%P\n' |
+echo "windows build: $(cd build-win && find . \( -name CMakeFiles -o -name _CPack_Packages -o -name 'wine-*' -o -name scriptdriver \) -prune -o -name '*.exe' -printf '%P\n' |
   sort | tr '\n' ' ')"
