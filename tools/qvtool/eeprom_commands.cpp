@@ -24,21 +24,28 @@ bool OpenOrSay(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
   return false;
 }
 
+// Binds the board and reads its part as qvBurn does (unsignedToo: also a part
+// without the signature). kExitOk when part holds it, else the exit status,
+// the failure said.
+int ReadBoardPart(const CommandLine &cl, ToolOutput &out, bool unsignedToo, BoundBoard *board,
+                  PartContent *part) {
+  if (!OpenOrSay(cl, out, board)) return kExitNoDevice;
+  DevicePort device(board->device.get());
+  ProgressPort port(device, out);
+  port.Stage(board->name);
+  const TransferReport report = ReadPart(port, *part, unsignedToo);
+  if (report.ok) return kExitOk;
+  out.Error(board->name + ": " + ReportText(report));
+  return kExitFailed;
+}
+
 }  // namespace
 
 int RunEepromRead(const CommandLine &cl, ToolOutput &out) {
   ComSession com;
   BoundBoard board;
-  if (!OpenOrSay(cl, out, &board)) return kExitNoDevice;
-  DevicePort device(board.device.get());
-  ProgressPort port(device, out);
-  port.Stage(board.name);
   PartContent part;
-  const TransferReport report = ReadPart(port, part, false);
-  if (!report.ok) {
-    out.Error(board.name + ": " + ReportText(report));
-    return kExitFailed;
-  }
+  if (const int status = ReadBoardPart(cl, out, false, &board, &part)) return status;
   ConfigImage img;
   std::memcpy(&img, part.bytes, sizeof img);
   if (const char *fault = FirstValidationFault(img)) out.Note(board.name + ": " + fault);
@@ -68,16 +75,8 @@ int RunEepromVerify(const CommandLine &cl, ToolOutput &out) {
   }
   ComSession com;
   BoundBoard board;
-  if (!OpenOrSay(cl, out, &board)) return kExitNoDevice;
-  DevicePort device(board.device.get());
-  ProgressPort port(device, out);
-  port.Stage(board.name);
   PartContent part;
-  const TransferReport report = ReadPart(port, part, true);
-  if (!report.ok) {
-    out.Error(board.name + ": " + ReportText(report));
-    return kExitFailed;
-  }
+  if (const int status = ReadBoardPart(cl, out, true, &board, &part)) return status;
   const std::string mismatch = FirstMismatch(img, part, WordsToCompare(img, part));
   JsonLine json;
   json.Add("ok", mismatch.empty()).Add("device", board.name).Add("file", cl.words[2]);

@@ -17,4 +17,6 @@ class JsonLine {
   std::string body_;
 };
 
+// text as a quoted string: " and \ escaped, control characters and DEL as
+// \u00XX; valid in JSON and in TOML's basic strings alike.
 std::string JsonQuoted(const std::string &text);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "json_output.h"
+
 namespace {
 
 bool IsBareKeyChar(char c) {
@@ -222,21 +224,9 @@ bool NeedsQuotes(const std::string &key) {
   return false;
 }
 
+// TOML's basic strings take the same escapes as JSON's strings.
 std::string Quoted(const std::string &text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  return JsonQuoted(text);
 }
 
 std::string KeyText(const std::string &key) {
