@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "support/cases.h"
+#include "support/dialog_calls.h"
 #include "support/test_dialogs.h"
 
 namespace uitest {
@@ -48,7 +49,7 @@ bool BoxOnChange(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
 
 bool NestedOnApply(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
   if (!IsCommand(msg, wp, 1040, BN_CLICKED)) return false;
-  QvDialogBoxTemplate(&kNestedDialog, d, RecordingDialogProc, 0);
+  RunTemplateDialog(&kNestedDialog, d, RecordingDialogProc, 0);
   *result = TRUE;
   return true;
 }
