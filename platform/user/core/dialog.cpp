@@ -93,7 +93,8 @@ HWND BuildDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner, DLGP
   LRESULT focusFirst =
       SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(dialog)), param);
   if (w->destroyed) return nullptr;
-  if (focusFirst && !w->dialog.ended) {
+  // Also when the procedure ended the dialog there: Win32 does the same.
+  if (focusFirst) {
     if (HWND first = FirstTabStop(dialog)) SetFocus(first);
   }
   return w->destroyed ? nullptr : dialog;
@@ -112,6 +113,10 @@ INT_PTR RunModalDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner
     s.modalStack.push_back(dialog);
     scope.Enter(dialog);
     if (!w->dialog.ended) ShowWindow(dialog, SW_SHOW);
+    // Activated without the focus inside (FALSE from WM_INITDIALOG, no
+    // SetFocus there), a dialog gives it to its first tab stop.
+    if (!w->dialog.ended && !w->destroyed && GetFocus() != dialog && !IsChild(dialog, GetFocus()))
+      if (HWND first = FirstTabStop(dialog)) SetFocus(first);
     if (!w->dialog.ended && !w->destroyed) backend->run_modal(dialog);
     s.modalStack.pop_back();
   }
