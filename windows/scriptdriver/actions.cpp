@@ -1,5 +1,7 @@
 #include "actions.h"
 
+#include <string.h>
+
 #include <vector>
 
 #include "driver.h"
@@ -136,10 +138,24 @@ HWND FocusOf(HWND active) {
   return nullptr;
 }
 
-// Each command's text, kept until the next command (the UI thread reads it
-// after the post).
-CarriedMessage g_carried;
-std::wstring g_carriedText;
+// The text on the clipboard, as the user copied it elsewhere.
+bool SetClipboardText(const std::wstring &text) {
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (!data) return false;
+  memcpy(GlobalLock(data), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(data);
+  bool done = false;
+  for (int attempt = 0; attempt < 100 && !done; ++attempt) {
+    if (OpenClipboard(nullptr)) {
+      done = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, data);
+      CloseClipboard();
+    } else {
+      Sleep(5);  // another window has it open for a moment
+    }
+  }
+  if (!done) GlobalFree(data);
+  return done;
+}
 
 std::string TypeInto(HWND edit, const std::string &text, bool paste, int id) {
   PostFocus(edit);
@@ -147,12 +163,10 @@ std::string TypeInto(HWND edit, const std::string &text, bool paste, int id) {
   if (Style(edit) & ES_READONLY) return "edit " + std::to_string(id) + " is read-only";
   std::wstring wide = WideFromUtf8(text);
   if (paste) {
-    // One change, as a paste makes; a single-line edit keeps the first line.
-    if (!(Style(edit) & ES_MULTILINE)) wide = wide.substr(0, wide.find_first_of(L"\r\n"));
-    g_carriedText = wide;
-    g_carried = {edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(g_carriedText.c_str()),
-                 nullptr, 0, 0, 0};
-    PostCarried(edit, &g_carried);
+    // Ctrl+V as the edit receives it: the character TranslateMessage makes
+    // of it. The edit itself reads the clipboard and keeps what fits.
+    if (!SetClipboardText(wide)) return "the clipboard cannot be set";
+    PostMessageW(edit, WM_CHAR, 0x16, 1);
     return "";
   }
   if (wide.empty()) {
@@ -174,6 +188,34 @@ int FindEntry(HWND combo, const std::string &text) {
     if (Utf8FromWide(entry.data()) == text) return (int)i;
   }
   return -1;
+}
+
+// The user's pick with the mouse: a click on the closed box drops its list
+// (and focuses it), the pointer moves onto the entry, which marks it, and a
+// click there picks it. Wine's combo box decides what it tells the dialog.
+void PickEntry(HWND combo, int index) {
+  COMBOBOXINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetComboBoxInfo(combo, &info) || !info.hwndList) return;
+  LPARAM onButton = MAKELPARAM((info.rcButton.left + info.rcButton.right) / 2,
+                               (info.rcButton.top + info.rcButton.bottom) / 2);
+  PostMessageW(combo, WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+  PostMessageW(combo, WM_LBUTTONUP, 0, onButton);
+  WaitIdle(DialogOf(combo));
+  if (!IsWindowVisible(info.hwndList)) return;
+  // An entry below the dropped list's height: scrolled to first, as the
+  // user would with the scroll bar.
+  RECT item = {}, client = {};
+  GetClientRect(info.hwndList, &client);
+  SendMessageW(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+  if (item.top < client.top || item.bottom > client.bottom) {
+    SendMessageW(info.hwndList, LB_SETTOPINDEX, index, 0);
+    SendMessageW(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+  }
+  LPARAM onItem = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  PostMessageW(info.hwndList, WM_MOUSEMOVE, 0, onItem);
+  PostMessageW(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, onItem);
+  PostMessageW(info.hwndList, WM_LBUTTONUP, 0, onItem);
 }
 
 }  // namespace
@@ -244,12 +286,7 @@ std::string Act(const QvScriptCommand &c, HWND active, int line) {
       if (!IsKind(h, "ComboBox")) return "control " + ctl + " is not a combo box";
       int index = FindEntry(h, c.text);
       if (index < 0) return "combo box " + ctl + " has no entry " + QvQuote(c.text);
-      // The user's pick: focus, the selection, then the notification that
-      // only a user's choice sends.
-      PostFocus(h);
-      g_carried = {DialogOf(h), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(h), h, CB_SETCURSEL, (WPARAM)index, 0};
-      PostCarried(h, &g_carried);
+      PickEntry(h, index);
       return "";
     }
     default:

@@ -4,7 +4,7 @@ namespace {
 
 HHOOK g_hook = nullptr;
 DWORD g_uiThread = 0;
-UINT g_marker = 0, g_carrier = 0;
+UINT g_marker = 0;
 HANDLE g_seen = nullptr;
 volatile LONG g_expected = 0;
 
@@ -13,13 +13,6 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM lParam) {
     MSG *msg = reinterpret_cast<MSG *>(lParam);
     if (msg->message == g_marker && !msg->hwnd) {
       if ((LONG)msg->wParam == g_expected) SetEvent(g_seen);
-    } else if (msg->message == g_carrier) {
-      const auto *c = reinterpret_cast<const CarriedMessage *>(msg->lParam);
-      if (c->before) SendMessageW(c->beforeTarget, c->before, c->beforeW, c->beforeL);
-      msg->hwnd = c->hwnd;
-      msg->message = c->message;
-      msg->wParam = c->wParam;
-      msg->lParam = c->lParam;
     }
   }
   return CallNextHookEx(g_hook, code, removal, lParam);
@@ -30,7 +23,6 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM lParam) {
 bool InstallIdleHook(HMODULE self, DWORD uiThread) {
   g_uiThread = uiThread;
   g_marker = RegisterWindowMessageA("QvScriptDriverIdle");
-  g_carrier = RegisterWindowMessageA("QvScriptDriverCarrier");
   g_seen = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   g_hook = SetWindowsHookExW(WH_GETMESSAGE, GetMessageHook, self, uiThread);
   return g_hook != nullptr;
@@ -48,8 +40,4 @@ void WaitIdle(HWND window) {
   DWORD_PTR ignored;
   if (window && IsWindow(window))
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
-}
-
-bool PostCarried(HWND target, const CarriedMessage *data) {
-  return PostMessageW(target, g_carrier, 0, reinterpret_cast<LPARAM>(data)) != FALSE;
 }

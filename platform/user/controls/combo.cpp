@@ -1,9 +1,11 @@
 // The "COMBOBOX" class. The list is kept for every style; the text of a
 // drop-down list is its selected entry, the other styles keep their own edit
-// text. Only the user's choice sends CBN_SELCHANGE.
+// text. Only the user's choice sends CBN_SELCHANGE: a pick from the dropped
+// list sends CBN_DROPDOWN, then (the entry selected) CBN_SELENDOK,
+// CBN_CLOSEUP and CBN_SELCHANGE, in Wine's order. Losing the focus sends
+// CBN_SELENDCANCEL before CBN_KILLFOCUS, dropped or not.
 //
-// Approximation: a choice sends CBN_SELCHANGE only (no CBN_DROPDOWN,
-// CBN_SELENDOK or CBN_CLOSEUP); CBS_SORT compares ASCII case-insensitively.
+// Approximation: CBS_SORT compares ASCII case-insensitively.
 #include <windows.h>
 
 #include <string.h>
@@ -80,8 +82,11 @@ int SortedPosition(const Window &w, const char *text) {
 void ComboUserChoose(HWND h, int index) {
   WindowPtr w = Find(h);
   if (!w) return;
+  if (!NotifyParent(h, CBN_DROPDOWN)) return;
+  if (static_cast<size_t>(index) >= w->combo.items.size()) return;  // emptied meanwhile
   Select(h, *w, index);
-  NotifyParent(h, CBN_SELCHANGE);
+  for (int code : {CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE})
+    if (!NotifyParent(h, code)) return;
 }
 
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -171,6 +176,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       NotifyParent(h, CBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
+      if ((w->style & 0x3) != CBS_SIMPLE && !NotifyParent(h, CBN_SELENDCANCEL))
+        return 0;
       NotifyParent(h, CBN_KILLFOCUS);
       return 0;
   }

@@ -60,8 +60,9 @@ void EditUserReplace(HWND h, const std::string &text) {
       NotifyParent(h, EN_MAXTEXT);
       return;
     }
+    // Told first, then the part that fits goes in (Wine's order).
+    if (!NotifyParent(h, EN_MAXTEXT)) return;
     ReplaceSelection(h, text.substr(0, fits));
-    if (!w->destroyed) NotifyParent(h, EN_MAXTEXT);
     return;
   }
   ReplaceSelection(h, text);

@@ -148,6 +148,10 @@ BOOL WINAPI DestroyWindow(HWND h) {
     SendMessageA(old, WM_KILLFOCUS, 0, 0);
     const QvBackend *b = qvu::Backend();
     if (b && b->focus_changed && s.focus == nullptr) b->focus_changed(old, nullptr);
+    // The parent takes it (a dialog passes it on to a tab stop).
+    WindowPtr parent = w->parent ? Find(w->parent) : nullptr;
+    if (parent && !parent->destroying && !parent->destroyed && s.focus == nullptr)
+      SetFocus(w->parent);
   }
   w->destroying = false;  // let SendDestroyTree mark the whole tree
   qvu::SendDestroyTree(h);

@@ -47,7 +47,7 @@ HWND CreateControl(HWND dialog, const QvControlTemplate &c, HINSTANCE instance, 
 // procedure returns TRUE, gives the focus to the first tab stop. Returns
 // NULL when the dialog could not be built or was destroyed meanwhile.
 HWND BuildDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner, DLGPROC proc,
-                 LPARAM param, bool modal) {
+                 LPARAM param, bool modal, HWND disabledOwner = nullptr) {
   RECT du = TemplateRect(t->x, t->y, t->cx, t->cy);
   RECT px = DialogUnitsToPixels(du, t->fontPointSize);
   CreateRequest r;
@@ -63,10 +63,11 @@ HWND BuildDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner, DLGP
   r.cy = px.bottom - px.top;
   r.parent = owner;
   r.instance = instance;
-  r.prepare = [t, du, modal](Window &w) {
+  r.prepare = [t, du, modal, disabledOwner](Window &w) {
     w.hasDialogUnits = true;
     w.dialogUnits = du;
     w.dialog.modal = modal;
+    w.dialog.disabledOwner = disabledOwner;
     w.dialog.templateId = t->id;
     w.dialog.fontName = t->fontName ? t->fontName : "";
     w.dialog.fontPointSize = t->fontPointSize;
@@ -93,7 +94,8 @@ HWND BuildDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner, DLGP
   LRESULT focusFirst =
       SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstTabStop(dialog)), param);
   if (w->destroyed) return nullptr;
-  if (focusFirst && !w->dialog.ended) {
+  // Also when the procedure ended the dialog there: Win32 does the same.
+  if (focusFirst) {
     if (HWND first = FirstTabStop(dialog)) SetFocus(first);
   }
   return w->destroyed ? nullptr : dialog;
@@ -104,14 +106,22 @@ INT_PTR RunModalDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner
   const QvBackend *backend = QvGetBackend();
   if (!backend) return -1;
   ModalScope scope(owner);
-  HWND dialog = BuildDialog(t, instance, owner, proc, param, true);
-  if (!dialog) return -1;
+  HWND disabled = scope.DisableOwner();
+  HWND dialog = BuildDialog(t, instance, owner, proc, param, true, disabled);
+  if (!dialog) {
+    scope.Leave(nullptr);
+    return -1;
+  }
   WindowPtr w = Find(dialog);
   UserState &s = State();
   if (!w->dialog.ended) {
     s.modalStack.push_back(dialog);
     scope.Enter(dialog);
     if (!w->dialog.ended) ShowWindow(dialog, SW_SHOW);
+    // Activated without the focus inside (FALSE from WM_INITDIALOG, no
+    // SetFocus there), a dialog gives it to its first tab stop.
+    if (!w->dialog.ended && !w->destroyed && GetFocus() != dialog && !IsChild(dialog, GetFocus()))
+      if (HWND first = FirstTabStop(dialog)) SetFocus(first);
     if (!w->dialog.ended && !w->destroyed) backend->run_modal(dialog);
     s.modalStack.pop_back();
   }
@@ -179,13 +189,19 @@ HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGP
   return dialog;
 }
 
-// Only marks the dialog: its modal loop returns once the current message
-// has been handled, and DialogBoxParamA then destroys it.
+// Marks the dialog: its modal loop returns once the current message has
+// been handled, and DialogBoxParamA then destroys it. At once, as in Wine,
+// the owner is enabled again and the focus leaves the dialog's controls.
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
   WindowPtr w = Find(dialog);
   if (!w || w->kind != QvKindDialog) return FALSE;
   w->dialog.ended = true;
   w->dialog.result = result;
+  HWND owner = w->dialog.disabledOwner;
+  w->dialog.disabledOwner = nullptr;
+  if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+  HWND focus = GetFocus();
+  if (focus && focus != dialog && qvu::IsInside(focus, dialog)) SetFocus(dialog);
   return TRUE;
 }
 
@@ -205,6 +221,12 @@ LRESULT WINAPI DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                      reinterpret_cast<LPARAM>(cancel));
       return 0;
     }
+    case WM_SETFOCUS:
+      // Approximation: no focus is saved at deactivation; the first tab stop
+      // takes it.
+      if (!w->dialog.ended)
+        if (HWND first = qvu::FirstTabStop(h)) SetFocus(first);
+      return 0;
     case DM_GETDEFID:
       return w->dialog.defId ? MAKELRESULT(w->dialog.defId, DC_HASDEFID) : 0;
     case DM_SETDEFID:

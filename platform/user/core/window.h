@@ -35,6 +35,7 @@ struct DialogState {
   DLGPROC proc = nullptr;
   LONG_PTR msgResult = 0, user = 0;
   bool modal = false, ended = false;
+  HWND disabledOwner = nullptr;  // enabled again by EndDialog
   INT_PTR result = 0;
   int templateId = 0;
   int defId = 0;  // DM_GETDEFID; 0 = none (Enter then sends IDOK)

@@ -45,7 +45,9 @@ BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
   if (!w) return FALSE;
   bool wasDisabled = (w->style & WS_DISABLED) != 0;
   if (wasDisabled == !enable) return wasDisabled;
-  if (!enable && qvu::State().focus && qvu::IsInside(qvu::State().focus, h)) SetFocus(nullptr);
+  // A disabled window cannot keep the focus; a child of it keeps its own
+  // (Wine does the same; the modal window's activation takes it).
+  if (!enable && qvu::State().focus == h) SetFocus(nullptr);
   if (w->destroyed) return wasDisabled;
   if (enable)
     w->style &= ~static_cast<uint32_t>(WS_DISABLED);

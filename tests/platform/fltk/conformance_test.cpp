@@ -73,7 +73,8 @@ const DialogCase kTabCases[] = {
        [](HWND d) {
          for (int i = 0; i < 12; ++i) Tab(d);
        },
-       {LostFocus(1003), Cmd(1030, CBN_SETFOCUS), Cmd(1030, CBN_KILLFOCUS), Cmd(1031, CBN_SETFOCUS),
+       {LostFocus(1003), Cmd(1030, CBN_SETFOCUS), Cmd(1030, CBN_SELENDCANCEL),
+        Cmd(1030, CBN_KILLFOCUS), Cmd(1031, CBN_SETFOCUS), Cmd(1031, CBN_SELENDCANCEL),
         Cmd(1031, CBN_KILLFOCUS), GotFocus(1001)},
        {}}},
      IDCANCEL,

@@ -37,9 +37,9 @@ const ReportCase kCases[] = {
     {"ab", 0, "aXb", "aXb", kPair, 2},                                 // typed in the middle
     {"abcd", 0, "ad", "ad", kPair, 1},                                 // a cut
     {"abc", 3, "abcd", "abc", {EN_MAXTEXT}, 3},                        // typed into a full edit
-    {"abc", 3, "wxyz", "wxy", {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}, 3},  // a paste over all of it
+    {"abc", 3, "wxyz", "wxy", {EN_MAXTEXT, EN_UPDATE, EN_CHANGE}, 3},  // a paste over all of it
     {"a", 2, "a\xE2\x82\xAC", "a", {EN_MAXTEXT}, 1},                   // no room for the whole €
-    {"h\xC3\xA9", 3, "h\xC3\xA8!", "h\xC3\xA8", {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}, 3},
+    {"h\xC3\xA9", 3, "h\xC3\xA8!", "h\xC3\xA8", {EN_MAXTEXT, EN_UPDATE, EN_CHANGE}, 3},
     {"same", 0, "same", "same", {}, 0},  // nothing changed: nothing sent
 };
 

@@ -1,12 +1,14 @@
 #include "support/conformance.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <sstream>
 
-#include "backend.h"
+#include "support/dialog_calls.h"
 
 namespace uitest {
 namespace {
@@ -38,8 +40,8 @@ const char *MessageName(UINT msg) {
 void CheckState(HWND dialog, const Expect &e, const std::string &where) {
   HWND control = GetDlgItem(dialog, e.id);
   ASSERT_NE(control, nullptr) << where << ": no control " << e.id;
-  QvWindowInfo info;
-  ASSERT_TRUE(QvGetWindowInfo(control, &info));
+  ControlState info;
+  ASSERT_TRUE(ReadControl(control, &info));
   if (e.text) {
     EXPECT_EQ(info.text, e.text) << where << ": text of " << e.id;
   }
@@ -153,10 +155,9 @@ INT_PTR CALLBACK RecordingDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp
   return FALSE;
 }
 
-void RunDialogCase(const DialogCase &c, Driver &driver) {
-  SCOPED_TRACE(std::string(driver.Name()) + ": " + c.name);
-  if (c.only.backend && strcmp(c.only.backend, driver.Name()) != 0)
-    GTEST_SKIP() << "only for " << c.only.backend << ": " << c.only.why;
+namespace {
+
+void RunCase(const DialogCase &c, Driver &driver) {
   g_recording = Recording();
   g_recording.react = c.react;
   std::vector<std::string> transcript;
@@ -178,7 +179,7 @@ void RunDialogCase(const DialogCase &c, Driver &driver) {
     int line = static_cast<int>(index + 1);
     if (s.program) {
       s.program(active);
-      QvDispatchPosted();
+      SettleProgramCall();
     } else if (!driver.Perform(s.action, line, active)) {
       notPerformed.push_back(line);
     }
@@ -186,7 +187,7 @@ void RunDialogCase(const DialogCase &c, Driver &driver) {
   };
   auto print = [&](const std::string &line) { transcript.push_back(line); };
   ASSERT_TRUE(driver.Install(nextStep, print));
-  INT_PTR result = QvDialogBoxTemplate(c.dialog, nullptr, RecordingDialogProc, kCaseParam);
+  INT_PTR result = RunTemplateDialog(c.dialog, nullptr, RecordingDialogProc, kCaseParam);
   driver.Uninstall();
   if (!startChecked) {
     EXPECT_EQ(Describe(g_recording.notes), Describe(c.start)) << "ended before any step";
@@ -198,8 +199,32 @@ void RunDialogCase(const DialogCase &c, Driver &driver) {
   EXPECT_EQ(Joined(transcript, true), Joined(c.transcript, errors)) << "transcript";
   CheckNotPerformed(c, notPerformed);
   g_recording.react = nullptr;
-  EXPECT_TRUE(QvGetChildren(g_recording.first).empty());
-  EXPECT_FALSE(IsWindow(g_recording.first)) << "dialog left behind";
+  EXPECT_TRUE(LeftNothingBehind(g_recording.first)) << "dialog left behind";
+}
+
+}  // namespace
+
+void RunDialogCase(const DialogCase &c, Driver &driver) {
+  SCOPED_TRACE(std::string(driver.Name()) + ": " + c.name);
+  if (c.only.backend && strcmp(c.only.backend, driver.Name()) != 0)
+    GTEST_SKIP() << "only for " << c.only.backend << ": " << c.only.why;
+  if (!c.todo.backend || strcmp(c.todo.backend, driver.Name()) != 0) {
+    RunCase(c, driver);
+    return;
+  }
+  ::testing::TestPartResultArray mismatches;
+  {
+    ::testing::ScopedFakeTestPartResultReporter quiet(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &mismatches);
+    RunCase(c, driver);
+  }
+  if (mismatches.size() == 0) {
+    ADD_FAILURE() << "marked as differing on " << driver.Name() << " (" << c.todo.why
+                  << ") but it passes: remove the mark";
+    return;
+  }
+  printf("todo %s: %s (%d mismatches, the first: %s)\n", driver.Name(), c.todo.why,
+         mismatches.size(), mismatches.GetTestPartResult(0).message());
 }
 
 }  // namespace uitest

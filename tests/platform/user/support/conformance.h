@@ -80,6 +80,14 @@ struct Only {
   const char *why;
 };
 
+// A case known to come out differently on one backend, the way Wine's own
+// tests mark a known difference: it still runs there, its mismatches are
+// shown and not counted, and a run that matches fails ("remove the mark").
+struct Todo {
+  const char *backend;  // Driver::Name()
+  const char *why;
+};
+
 struct DialogCase {
   const char *name;
   const QvDialogTemplate *dialog;
@@ -89,6 +97,7 @@ struct DialogCase {
   std::vector<std::string> transcript;  // every headless line of the run, in order
   std::vector<Note> start;              // messages before the first step (WM_INITDIALOG...)
   Only only = {nullptr, nullptr};
+  Todo todo = {nullptr, nullptr};
 };
 
 // How a backend runs the cases.
@@ -101,7 +110,7 @@ class Driver {
   using Print = std::function<void(const std::string &line)>;
 
   virtual ~Driver() = default;
-  // "headless", "fltk" (as in Only::backend).
+  // "headless", "fltk", "wine" (as in Only::backend).
   virtual const char *Name() const = 0;
   // Installs the backend so that its modal loops ask `next` for input and,
   // once it returns false, close their dialog as the close box would (a
@@ -130,7 +139,8 @@ const LPARAM kCaseParam = 0x5EED;
 
 // Runs one case through `driver` and reports every mismatch through
 // GoogleTest (with the backend, case and step named). A case limited to
-// another backend is skipped with its reason.
+// another backend is skipped with its reason; one marked for this backend
+// must mismatch (see Todo).
 void RunDialogCase(const DialogCase &c, Driver &driver);
 
 // Messages the recording dialog procedure notes: WM_INITDIALOG, WM_COMMAND,

@@ -1,5 +1,6 @@
 // Drop-down list combo boxes in a dialog: the program fills and selects
-// silently, only the user's choice sends CBN_SELCHANGE.
+// silently, only the user's choice sends CBN_SELCHANGE (after the dropped
+// list's own notifications).
 #include <windows.h>
 
 #include "support/cases.h"
@@ -18,6 +19,14 @@ void Fill(HWND d) {
 
 const std::vector<Note> kStart = {Msg(WM_INITDIALOG), GotFocus(1001)};
 
+// A pick from the dropped list, after the focus has come: the list drops,
+// the entry is taken, the list closes, and then the selection is reported.
+std::vector<Note> Picked(std::vector<Note> before, int id) {
+  for (int code : {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE})
+    before.push_back(Cmd(id, code));
+  return before;
+}
+
 const DialogCase kCases[] = {
     {"the program fills and selects silently; only the user's choice notifies",
      &kControlsDialog,
@@ -25,12 +34,13 @@ const DialogCase kCases[] = {
      {{nullptr, Fill, {}, {{1030, "Beta", 1, 0}, {1031, "", 1, 0}}},
       {"choose 1030 alpha",
        nullptr,
-       {LostFocus(1001), Cmd(1030, CBN_SETFOCUS), Cmd(1030, CBN_SELCHANGE)},
+       Picked({LostFocus(1001), Cmd(1030, CBN_SETFOCUS)}, 1030),
        {{1030, "alpha", 1, 0}}},
-      {"choose 1030 alpha", nullptr, {Cmd(1030, CBN_SELCHANGE)}, {{1030, "alpha", 1, 0}}},
+      {"choose 1030 alpha", nullptr, Picked({}, 1030), {{1030, "alpha", 1, 0}}},
       {"choose 1031 Gamma",
        nullptr,
-       {Cmd(1030, CBN_KILLFOCUS), Cmd(1031, CBN_SETFOCUS), Cmd(1031, CBN_SELCHANGE)},
+       Picked({Cmd(1030, CBN_SELENDCANCEL), Cmd(1030, CBN_KILLFOCUS), Cmd(1031, CBN_SETFOCUS)},
+              1031),
        {{1031, "Gamma", 1, 0}}},
       {nullptr,
        [](HWND d) { SendDlgItemMessageA(d, 1031, CB_SETCURSEL, 0, 0); },

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "support/cases.h"
+#include "support/dialog_calls.h"
 #include "support/test_dialogs.h"
 
 namespace uitest {
@@ -48,7 +49,7 @@ bool BoxOnChange(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
 
 bool NestedOnApply(HWND d, UINT msg, WPARAM wp, LPARAM, INT_PTR *result) {
   if (!IsCommand(msg, wp, 1040, BN_CLICKED)) return false;
-  QvDialogBoxTemplate(&kNestedDialog, d, RecordingDialogProc, 0);
+  RunTemplateDialog(&kNestedDialog, d, RecordingDialogProc, 0);
   *result = TRUE;
   return true;
 }
@@ -101,6 +102,8 @@ bool LooksAtInit(HWND d, UINT msg, WPARAM wp, LPARAM lp, INT_PTR *result) {
 
 const std::vector<Note> kStart = {Msg(WM_INITDIALOG), GotFocus(1001)};
 const std::vector<Note> kEscapeEnds = {Clicked(IDCANCEL), LostFocus(1001), Destroyed()};
+const std::vector<Note> kEndedInInit = {Msg(WM_INITDIALOG), GotFocus(1001), LostFocus(1001),
+                                        Destroyed()};
 
 const DialogCase kCases[] = {
     {"TRUE from WM_INITDIALOG focuses the first tab stop; the close box cancels",
@@ -110,20 +113,20 @@ const DialogCase kCases[] = {
      IDCANCEL,
      {"end 500 2"},
      kStart},
-    {"FALSE from WM_INITDIALOG leaves the focus alone",
+    {"FALSE from WM_INITDIALOG: the first tab stop gets the focus when the dialog is activated",
      &kControlsDialog,
      InitReturnsFalse,
-     {{"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+     {{"key escape", nullptr, kEscapeEnds, {}}},
      IDCANCEL,
      {"end 500 2"},
-     {Msg(WM_INITDIALOG)}},
-    {"EndDialog inside WM_INITDIALOG: never shown, no focus, its value returned",
+     kStart},
+    {"EndDialog inside WM_INITDIALOG: never shown, its value returned; TRUE still focuses",
      &kControlsDialog,
      EndsInInit,
      {},
      77,
      {"end 500 77"},
-     {Msg(WM_INITDIALOG), Destroyed()}},
+     kEndedInInit},
     {"Enter sends the default push button",
      &kControlsDialog,
      nullptr,
@@ -167,7 +170,9 @@ const DialogCase kCases[] = {
       {"close", nullptr, {Msg(WM_CLOSE)}, {}}},
      -1,
      {"abandoned 500", "end 500 -1"},
-     kStart},
+     kStart,
+     {},
+     {"wine", "Wine's WM_CLOSE posts IDCANCEL also when the Cancel button is disabled"}},
     {"a dialog that ignores Cancel is abandoned when the input runs out",
      &kControlsDialog,
      IgnoresCancel,
@@ -190,13 +195,13 @@ const DialogCase kCases[] = {
      IDCANCEL,
      {"box \"Title\" \"Saved\\n\\\"all\\\"\"", "end 500 2"},
      kStart},
-    {"a message box from an edit's handler: EN_KILLFOCUS before, EN_SETFOCUS after",
+    {"a message box from an edit's handler: owner disabled, EN_KILLFOCUS; enabled, EN_SETFOCUS",
      &kControlsDialog,
      BoxOnChange,
      {{"type 1002 x",
        nullptr,
-       {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002), LostFocus(1002),
-        Enabled(false), Enabled(true), GotFocus(1002)},
+       {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002), Enabled(false),
+        LostFocus(1002), Enabled(true), GotFocus(1002)},
        {{1002, "x", 1, 0}}},
       {"key escape", nullptr, {Clicked(IDCANCEL), LostFocus(1002), Destroyed()}, {}}},
      IDCANCEL,
@@ -207,12 +212,12 @@ const DialogCase kCases[] = {
      NestedOnApply,
      {{"click 1040",
        nullptr,
-       {LostFocus(1001), Clicked(1040), Msg(WM_INITDIALOG), GotFocus(1001), Enabled(false)},
+       {LostFocus(1001), Clicked(1040), Enabled(false), Msg(WM_INITDIALOG), GotFocus(1001)},
        {}},
       {"type 1001 z", nullptr, {Update(1001), Change(1001)}, {{1001, "z", 1, 0}}},
       {"key enter",
        nullptr,
-       {Clicked(IDOK), LostFocus(1001), Enabled(true), Destroyed()},
+       {Clicked(IDOK), Enabled(true), LostFocus(1001), Destroyed()},
        {{1001, "", 1, 0}}},
       {"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
      IDCANCEL,
@@ -223,17 +228,17 @@ const DialogCase kCases[] = {
      NestedOnApply,
      {{"click 1040",
        nullptr,
-       {LostFocus(1001), Clicked(1040), Msg(WM_INITDIALOG), GotFocus(1001), Enabled(false)},
+       {LostFocus(1001), Clicked(1040), Enabled(false), Msg(WM_INITDIALOG), GotFocus(1001)},
        {}}},
      IDCANCEL,
      {"end 503 2", "end 500 2"},
      kStart},
-    {"EndDialog from EN_UPDATE stops the typing at once",
+    {"EndDialog from EN_UPDATE takes the focus at once and stops the typing",
      &kControlsDialog,
      EndsAtSecondCharacter,
      {{"type 1001 abcd",
        nullptr,
-       {Update(1001), Change(1001), Update(1001), Change(1001), LostFocus(1001), Destroyed()},
+       {Update(1001), Change(1001), Update(1001), LostFocus(1001), Change(1001), Destroyed()},
        {}}},
      9,
      {"end 500 9"},
@@ -247,14 +252,15 @@ const DialogCase kCases[] = {
      IDCANCEL,
      {"error 2: no control 1001", "end 500 2"},
      kStart},
-    {"an edit destroyed in its own EN_CHANGE loses the focus and stops the typing",
+    {"an edit destroyed in its own EN_CHANGE stops the typing; the first tab stop gets the focus",
      &kControlsDialog,
      DestroysItselfOnChange,
      {{"type 1002 xy",
        nullptr,
-       {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002), LostFocus(1002)},
+       {LostFocus(1001), GotFocus(1002), Update(1002), Change(1002), LostFocus(1002),
+        GotFocus(1001)},
        {}},
-      {"key escape", nullptr, {Clicked(IDCANCEL), Destroyed()}, {}}},
+      {"key escape", nullptr, kEscapeEnds, {}}},
      IDCANCEL,
      {"end 500 2"},
      kStart},
@@ -271,7 +277,7 @@ const DialogCase kCases[] = {
      {},
      5,
      {"end 500 5"},
-     {Msg(WM_INITDIALOG), Destroyed()}},
+     kEndedInInit},
     {"without a tab stop nothing has the focus",
      &kStaticsDialog,
      nullptr,
