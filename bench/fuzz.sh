@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # bench/fuzz.sh [--runs N | --seconds S] [TARGET...]
 #
-# Builds the libFuzzer targets of fuzz/ with clang (build-fuzz/, -DQV_FUZZ=ON)
-# and runs each TARGET (default: all of image world script rc) one after the
-# other, niced, starting from its seed corpus and its regression inputs:
+# Builds the libFuzzer targets of fuzz/ with clang (the fuzz preset,
+# build-fuzz/) and runs each TARGET (default: all of image world script rc
+# decoded cmdline) one after the other, niced, starting from its seed corpus
+# and its regression inputs:
 #   --runs N      a long campaign of N executions per target (default 10000000);
 #                 the corpus grows in build-fuzz/campaign/TARGET and is kept
 #                 for the next campaign
@@ -26,7 +27,7 @@ while (($#)); do
     *) targets+=("$1"); shift ;;
   esac
 done
-((${#targets[@]})) || targets=(image world script rc)
+((${#targets[@]})) || targets=(image world script rc decoded cmdline)
 
 dir=build-fuzz
 if [ ! -f "$dir/build.ninja" ]; then
