@@ -52,30 +52,30 @@ bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *err
       line->words.push_back(arg);
       continue;
     }
-    const OptionSpec *spec = FindOption(arg);
-    if (spec == nullptr) {
+    const OptionSpec *found = FindOption(arg);
+    if (found == nullptr) {
       *error = std::string("unknown option ") + arg;
       return false;
     }
     std::string value;
-    if (spec->takesValue) {
+    if (found->takesValue) {
       if (i + 1 >= argc) {
         *error = std::string(arg) + " needs a value";
         return false;
       }
       value = argv[++i];
     }
-    if (line->options.count(spec->name) != 0) {
+    if (line->options.count(found->name) != 0) {
       *error = std::string(arg) + " is given twice";
       return false;
     }
-    if (std::strcmp(spec->name, "--device") == 0) {
+    if (std::strcmp(found->name, "--device") == 0) {
       line->hasDevice = true;
       line->device = value;
-    } else if (std::strcmp(spec->name, "--json") == 0) {
+    } else if (std::strcmp(found->name, "--json") == 0) {
       line->json = true;
     }
-    line->options[spec->name] = value;
+    line->options[found->name] = value;
   }
   return true;
 }
