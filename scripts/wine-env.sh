@@ -31,6 +31,10 @@ if [ -z "${DISPLAY:-}" ]; then
   exec 8>&-
 fi
 
+# The loader itself: the wine wrapper only finds it.
+loader=/usr/lib/wine/wine64
+[ -x "$loader" ] || loader=wine
+
 exec 7>"$state/run.lock"
 flock 7
 
@@ -51,7 +55,10 @@ if [ -z "$server" ] || ! kill -0 "$server" 2>/dev/null; then
   # its output open: warm up with output going nowhere.
   wine cmd /c exit </dev/null >/dev/null 2>&1 7>&- || true
 fi
-
-# The loader itself: the wine wrapper only finds it.
-loader=/usr/lib/wine/wine64
-[ -x "$loader" ] || loader=wine
+# One process kept on the desktop, so that Wine does not close it (and start
+# it again, 0.2 s) between two runs more than a second apart.
+holder=$(cat "$state/qvhold.pid" 2>/dev/null || true)
+if [ -x "$build/windows/qvhold.exe" ] && { [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; }; then
+  setsid "$loader" "$build/windows/qvhold.exe" </dev/null >/dev/null 2>&1 7>&- &
+  echo $! >"$state/qvhold.pid"
+fi
