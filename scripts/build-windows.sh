@@ -29,6 +29,11 @@ names_of demo/resource.h >build-win/demo/qvProbe.names
 # The release a Windows user takes: the programs, the simulated board and how
 # to register it, in one zip.
 (cd build-win && cpack -G ZIP >/dev/null)
+zip=$(ls build-win/qvtools-*-win64.zip)
+for f in bin/qvBurn.exe bin/qvProbe.exe bin/qvtool.exe bin/qvsimboard.dll bin/README-simboard.txt \
+         LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  unzip -l "$zip" | grep -q "/$f\$" || { echo "build-windows.sh: $zip lacks $f" >&2; exit 1; }
+done
 
 # The executables sit in their folders' build directories.
 echo "windows build: $(cd build-win && find . \( -name CMakeFiles -o -name _CPack_Packages -o -name 'wine-*' -o -name scriptdriver \) -prune -o -name '*.exe' -printf '%P\n' |

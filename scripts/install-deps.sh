@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest
   libfltk1.3-dev fonts-liberation
   libtomlplusplus-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64
 )

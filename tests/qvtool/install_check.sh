@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install_check.sh BUILD_DIR WORK: `cmake --install` puts the three programs,
-# qvtool's man page and the dialogs' desktop entries and icons in place.
+# qvtool's man page, the dialogs' desktop entries and icons, and the licence
+# with the third-party notices in place.
 set -euo pipefail
 build=$1
 work=$2
@@ -8,7 +9,8 @@ rm -rf "$work"
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 for f in bin/qvBurn bin/qvProbe bin/qvtool share/man/man1/qvtool.1 \
          share/applications/qvburn.desktop share/applications/qvprobe.desktop \
-         share/icons/hicolor/32x32/apps/qvburn.png share/icons/hicolor/32x32/apps/qvprobe.png; do
+         share/icons/hicolor/32x32/apps/qvburn.png share/icons/hicolor/32x32/apps/qvprobe.png \
+         share/doc/qvtools/LICENSE share/doc/qvtools/THIRD-PARTY-NOTICES.txt; do
   [ -e "$work/usr/$f" ] || { echo "missing: $f"; exit 1; }
 done
 "$work/usr/bin/qvtool" --help | grep -q "eeprom template" || { echo "installed qvtool does not run"; exit 1; }

@@ -2,6 +2,7 @@
 // files, checked by its exit status, its output, the EEPROM files and the
 // driver trace; qvBurn run headless gives the bytes the dialog writes.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,16 +37,33 @@ void WriteText(const fs::path &path, const std::string &text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The programs run: the Linux builds, or with QV_TEST_WIN_BUILD set, the
+// Windows builds in that folder under scripts/wine-run.sh.
+struct Programs {
+  std::string launcher, tool, burn;
+};
+
+const Programs &Under() {
+  static const Programs programs = [] {
+    const char *win = getenv("QV_TEST_WIN_BUILD");
+    if (!win || !*win) return Programs{"", QVTOOL_PATH, QVBURN_PATH};
+    const std::string dir = win;
+    return Programs{std::string(QV_SOURCE_DIR) + "/scripts/wine-run.sh", dir + "/tools/qvtool/qvtool.exe",
+                    dir + "/eprom/qvBurn.exe"};
+  }();
+  return programs;
+}
+
 // A fresh work folder per test.
 fs::path Work() {
   const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::path(QVTOOL_WORK_DIR) / info->name();
+  const fs::path dir = fs::path(QVTOOL_WORK_DIR + std::string(Under().launcher.empty() ? "" : "-wine")) / info->name();
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
 }
 
-pid_t Start(const fs::path &work, const fs::path &world, const char *program,
+pid_t Start(const fs::path &work, const fs::path &world, const std::string &program,
             const std::vector<std::string> &args, const std::string &tag,
             const fs::path &script = fs::path()) {
   const pid_t pid = fork();
@@ -60,10 +78,12 @@ pid_t Start(const fs::path &work, const fs::path &world, const char *program,
     setenv("QV_SIM", world.c_str(), 1);
     if (!script.empty()) setenv("QV_UI_SCRIPT", script.c_str(), 1);
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program));
+    const std::string &launcher = Under().launcher;
+    if (!launcher.empty()) argv.push_back(const_cast<char *>(launcher.c_str()));
+    argv.push_back(const_cast<char *>(program.c_str()));
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(program, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   return pid;
@@ -80,7 +100,7 @@ Outcome Finish(pid_t pid, const fs::path &work, const std::string &tag) {
 }
 
 Outcome Tool(const fs::path &work, const fs::path &world, const std::vector<std::string> &args) {
-  return Finish(Start(work, world, QVTOOL_PATH, args, "tool"), work, "tool");
+  return Finish(Start(work, world, Under().tool, args, "tool"), work, "tool");
 }
 
 // A world of `boards` boards named "USB 6250 Video", EEPROM eeprom<i>.bin,
@@ -127,7 +147,7 @@ TEST(QvtoolE2e, TemplateEqualsWhatQvBurnWritesOnABlankPart) {
                                        "\nchip_config = " + std::to_string(c.configValue) +
                                        "\n[device.eeprom]\nsize = 256\nfile = \"burn.bin\"\n");
     WriteText(work / "script", "click 1126\nclick 1127\n");
-    const Outcome burn = Finish(Start(work, work / "world.toml", QVBURN_PATH, {}, "burn", work / "script"), work, "burn");
+    const Outcome burn = Finish(Start(work, work / "world.toml", Under().burn, {}, "burn", work / "script"), work, "burn");
     ASSERT_EQ(0, burn.status) << burn.err;
     ASSERT_NE(std::string::npos, burn.out.find("EPROM was programmed successfully")) << burn.out;
     const Outcome tool = Template(work, "tool.bin", c.chip, c.config);
@@ -168,7 +188,7 @@ TEST(QvtoolE2e, SerialNumberGivesTheBytesOfTheDialogAfterTyping) {
   const fs::path work = Work();
   WriteText(work / "burn.toml", "[[device]]\nname = \"USB 6250 Video\"\n[device.eeprom]\nfile = \"burn.bin\"\n");
   WriteText(work / "script", "type 1090 SN-0042\nclick 1126\nclick 1127\n");
-  const Outcome burn = Finish(Start(work, work / "burn.toml", QVBURN_PATH, {}, "burn", work / "script"), work, "burn");
+  const Outcome burn = Finish(Start(work, work / "burn.toml", Under().burn, {}, "burn", work / "script"), work, "burn");
   ASSERT_EQ(0, burn.status) << burn.err;
   ASSERT_EQ(0, Template(work, "t.bin").status);
   const fs::path world = World(work);
@@ -300,7 +320,7 @@ TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {
       int failures = 0;
       for (int i = 0; i < kRounds; ++i) {
         const std::string tag = "s" + std::to_string(station) + "-" + std::to_string(i);
-        const Outcome r = Finish(Start(work, station == 0 ? a : b, QVTOOL_PATH,
+        const Outcome r = Finish(Start(work, station == 0 ? a : b, Under().tool,
                                    {"eeprom", "write", "t.bin", "--no-backup", "--serial", "{n}", "--counter",
                                     (work / "shared.txt").string(), "--log", "log" + std::to_string(station) + ".csv"},
                                    tag),
