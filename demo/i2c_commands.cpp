@@ -1,37 +1,35 @@
-// I2C read and write of the device typed in the address field. The transfer
-// variant follows the register index text: none, a one-byte index (Sub8), or
-// for device 0x88 the index as a 24-bit descriptor part (Sub16).
+// I2C read and write of the device typed in the address field, with the
+// register index typed (or none): the transfer is chosen in i2c_access.h.
 #include "demo_commands.h"
 
 #include "app_frame.h"
 #include "demo_checks.h"
 #include "demo_fields.h"
 #include "hex_text.h"
+#include "i2c_access.h"
 #include "property_device.h"
 #include "resource.h"
 #include "transfer_buffer.h"
 
 namespace {
 
-const ULONG kTwoPartDevice = 0x88;
-
 // The fields every I2C transfer starts from.
-struct I2cTarget {
-  ULONG device;
+struct I2cFields {
+  I2cTarget target;
   char indexText[kFieldTextSize];
-  ULONG index;
 };
 
 // Reads device and register index; false (after the warning) when one is no
 // number, or the device needs an index and none is typed.
-bool ReadI2cTarget(HWND dialog, I2cTarget *target) {
-  if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &target->device)) {
+bool ReadI2cFields(HWND dialog, I2cFields *fields) {
+  if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &fields->target.device)) {
     return false;
   }
-  GetFieldText(dialog, IDC_REG_INDEX, target->indexText, sizeof(target->indexText));
-  if (!RequireHexNumber(dialog, target->indexText, kRegisterIndexNotNumber)) return false;
-  target->index = ParseHexText(target->indexText);
-  if (g_demoI2cFormat.subAddressWidth != 0) return RequireRegisterIndex(dialog, target->indexText);
+  GetFieldText(dialog, IDC_REG_INDEX, fields->indexText, sizeof(fields->indexText));
+  if (!RequireHexNumber(dialog, fields->indexText, kRegisterIndexNotNumber)) return false;
+  fields->target.hasIndex = fields->indexText[0] != '\0';
+  fields->target.index = ParseHexText(fields->indexText);
+  if (g_demoI2cFormat.subAddressWidth != 0) return RequireRegisterIndex(dialog, fields->indexText);
   return true;
 }
 
@@ -44,19 +42,12 @@ const char *I2cValueFormat(DWORD width) {
 }  // namespace
 
 void OnI2cRead(HWND dialog, WPARAM command) {
-  I2cTarget target;
-  if (!ReadI2cTarget(dialog, &target)) return;
+  I2cFields fields;
+  if (!ReadI2cFields(dialog, &fields)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, 0);
   DWORD width = g_demoI2cFormat.readWidth;
-  bool ok;
-  if (target.indexText[0] == '\0') {
-    ok = g_pDevice->ReadI2cOk(target.device, width, buffer.bytes);
-  } else if (target.device == kTwoPartDevice) {
-    ok = g_pDevice->ReadI2cSub16Ok(target.device, target.index >> 16, target.index, buffer.bytes);
-  } else {
-    ok = g_pDevice->ReadI2cSub8Ok(target.device, target.index, width, buffer.bytes);
-  }
+  const bool ok = ReadI2cTarget(g_pDevice, fields.target, width, buffer.bytes);
   ClearField(dialog, IDC_I2C_WRITE_VALUE);
   if (ok) {
     ShowFieldNumber(dialog, IDC_I2C_READ_VALUE, I2cValueFormat(width), TakeTransferValue(&buffer));
@@ -67,8 +58,8 @@ void OnI2cRead(HWND dialog, WPARAM command) {
 }
 
 void OnI2cWrite(HWND dialog, WPARAM command) {
-  I2cTarget target;
-  if (!ReadI2cTarget(dialog, &target)) return;
+  I2cFields fields;
+  if (!ReadI2cFields(dialog, &fields)) return;
   ClearField(dialog, IDC_I2C_READ_VALUE);
   char text[kFieldTextSize];
   GetFieldText(dialog, IDC_I2C_WRITE_VALUE, text, sizeof(text));
@@ -77,21 +68,14 @@ void OnI2cWrite(HWND dialog, WPARAM command) {
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   DWORD width = g_demoI2cFormat.writeWidth;
-  bool ok;
-  if (target.indexText[0] == '\0' && width == 5) {
-    // Five bytes: the leading byte rides in the sub-address place, the value
-    // follows; the driver's fifth data byte is the buffer's zero.
-    ULONG leading = 0;
-    if (!ReadHexField(dialog, IDC_LEADING_BYTE, kLeadingByteNotNumber, &leading)) return;
-    ok = g_pDevice->WriteI2cSub8Ok(target.device, leading, 5, buffer.bytes);
-  } else if (target.indexText[0] == '\0') {
-    ok = g_pDevice->WriteI2cOk(target.device, width, buffer.bytes);
-  } else if (target.device == kTwoPartDevice) {
-    ok = g_pDevice->WriteI2cSub16Ok(target.device, target.index >> 16, target.index, buffer.bytes);
-  } else {
-    ok = g_pDevice->WriteI2cSub8Ok(target.device, target.index, width, buffer.bytes);
+  // Five bytes: the leading byte rides in the sub-address place, the value
+  // follows; the driver's fifth data byte is the buffer's zero.
+  ULONG leading = 0;
+  if (!fields.target.hasIndex && width == 5 &&
+      !ReadHexField(dialog, IDC_LEADING_BYTE, kLeadingByteNotNumber, &leading)) {
+    return;
   }
-  if (!ok) {
+  if (!WriteI2cTarget(g_pDevice, fields.target, width, leading, buffer.bytes)) {
     ReportFatalError(dialog, command);
     ClearField(dialog, IDC_I2C_WRITE_VALUE);
   }

@@ -305,6 +305,79 @@ TEST(QvtoolE2e, ImageDiffAndCheck) {
   EXPECT_EQ("b.toml: 0x00 <= Gamma <= 0x3f\n", check.out);
 }
 
+// Whether `lines` appear in `trace` in this order (others may come between).
+bool InOrder(const std::string &trace, const std::vector<std::string> &lines) {
+  size_t at = 0;
+  for (const std::string &line : lines) {
+    at = trace.find(line + "\n", at);
+    if (at == std::string::npos || (at > 0 && trace[at - 1] != '\n')) return false;
+    at += line.size();
+  }
+  return true;
+}
+
+struct DeviceCommandCase {
+  std::vector<std::string> args;
+  int status;
+  const char *out;                 // the whole standard output
+  std::vector<std::string> trace;  // driver calls of this run, in order
+};
+
+// The demo's property, I2C and GPIO access by number: the driver calls the
+// dialog makes for the same fields, and the result lines.
+TEST(QvtoolE2e, DeviceCommandsMakeTheDemosCalls) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 1, 256,
+                               "[[device.i2c]]\naddress = 0x88\nformat = 0x040402\n"
+                               "[[device.i2c]]\naddress = 0x42\nformat = 0x050201\n"
+                               "[[device.i2c]]\naddress = 0x50\nready = false\n");
+  const DeviceCommandCase kCases[] = {
+      // Device 0x88 with an index: the 24-bit two-part descriptor (bits 16-23
+      // in byte 1, 8-15 in byte 3, 0-7 in byte 0), whatever the widths.
+      {{"i2c", "write", "88", "cafe", "--reg", "000210"}, 0, "ok\n",
+       {"set 0x100b 88000000 -> 0x00000000", "set 0x1007 10008802 -> 0x00000000",
+        "set 0x1008 feca0000000000000000000000000000 -> 0x00000000"}},
+      {{"--json", "i2c", "read", "0x88", "--reg", "123456"}, 0,
+       "{\"ok\":true,\"address\":\"0x88\",\"value\":\"0x0\"}\n", {"set 0x1007 56128834 -> 0x00000000"}},
+      // Without an index 0x88 is like any other device: its read width, 4.
+      {{"i2c", "read", "88"}, 0, "0x0\n", {"set 0x1007 04008800 -> 0x00000000"}},
+      // Write width 5: the leading byte (--reg, else 0) in the sub-address place.
+      {{"i2c", "write", "42", "12345678"}, 0, "ok\n",
+       {"set 0x1007 05004201 -> 0x00000000", "set 0x1008 7856341200 -> 0x00000000"}},
+      {{"i2c", "write", "42", "12345678", "--reg", "7"}, 0, "ok\n", {"set 0x1007 05074201 -> 0x00000000"}},
+      {{"i2c", "read", "42", "--reg", "3"}, 0, "0x0\n", {"set 0x1007 02034201 -> 0x00000000"}},
+      {{"i2c", "read", "50"}, 1, "", {"set 0x100b 50000000 -> 0x00000000"}},
+      {{"--json", "i2c", "read", "52"}, 1, "{\"ok\":false,\"error\":\"I2C device 0x52 not found: 0x8007048f\"}\n",
+       {}},
+      {{"i2c", "read", "8 8"}, 2, "", {}},
+      {{"--json", "prop", "get", "101c"}, 0, "{\"ok\":true,\"id\":\"0x101c\",\"value\":\"0x12\"}\n",
+       {"get 0x101c -> 0x00000000 12000000"}},
+      {{"prop", "set", "1005", "1080000"}, 0, "ok\n", {"set 0x1005 00000801 -> 0x00000000"}},
+      {{"--json", "prop", "get", "1777"}, 1,
+       "{\"ok\":false,\"error\":\"get 0x1777 failed: 0x80070057\"}\n", {}},
+      {{"gpio", "write", "5", "--mask", "1"}, 0, "ok\n", {}},
+      {{"--json", "gpio", "read"}, 0, "{\"ok\":true,\"value\":\"0x0\"}\n", {}},
+      {{"--json", "list"}, 0,
+       "{\"ok\":true,\"name\":\"USB 6250 Video\",\"chip\":\"0x12\",\"config\":\"0x10\",\"eeprom\":\"unsigned\"}\n",
+       {}},
+  };
+  size_t seen = 0;
+  for (const DeviceCommandCase &c : kCases) {
+    std::string what;
+    for (const std::string &a : c.args) what += a + " ";
+    const Outcome run = Tool(work, world, c.args);
+    const std::string trace = fs::exists(work / "trace.log") ? ReadText(work / "trace.log") : "";
+    const std::string mine = trace.substr(std::min(seen, trace.size()));
+    seen = trace.size();
+    EXPECT_EQ(c.status, run.status) << what << run.err;
+    EXPECT_EQ(c.out, run.out) << what;
+    EXPECT_TRUE(InOrder(mine, c.trace)) << what << "\n" << mine;
+    if (c.status == 2) {
+      EXPECT_EQ("", mine) << what << "makes no driver call";
+    }
+  }
+}
+
 TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {
   const fs::path work = Work();
   ASSERT_EQ(0, Template(work, "t.bin").status);

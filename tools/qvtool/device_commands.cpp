@@ -5,6 +5,7 @@
 #include "device_port.h"
 #include "device_session.h"
 #include "eeprom_transfer.h"
+#include "i2c_access.h"
 
 namespace {
 
@@ -153,43 +154,56 @@ bool DeviceFormat(CPropertyDevice &dev, uint32_t address, uint32_t *format, Tool
 
 }  // namespace
 
-int RunI2cRead(const CommandLine &cl, ToolOutput &out) {
+namespace {
+
+// DEV and --reg as the demo's address and register index fields.
+bool ReadTarget(const CommandLine &cl, I2cTarget *target, ToolOutput &out) {
   uint32_t address = 0, reg = 0;
-  if (!Number(cl, 2, "DEV", &address, out)) return kExitUsage;
-  if (cl.Has("--reg") && !OptionNumber(cl, "--reg", &reg, out)) return kExitUsage;
+  if (!Number(cl, 2, "DEV", &address, out)) return false;
+  target->hasIndex = cl.Has("--reg");
+  if (target->hasIndex && !OptionNumber(cl, "--reg", &reg, out)) return false;
+  target->device = address;
+  target->index = reg;
+  return true;
+}
+
+}  // namespace
+
+int RunI2cRead(const CommandLine &cl, ToolOutput &out) {
+  I2cTarget target;
+  if (!ReadTarget(cl, &target, out)) return kExitUsage;
   OPEN_BOARD();
   uint32_t format = 0;
-  if (!DeviceFormat(dev, address, &format, out)) return kExitFailed;
+  if (!DeviceFormat(dev, target.device, &format, out)) return kExitFailed;
   const uint32_t width = (format >> 8) & 0xFF;
   uint8_t data[256] = {};
-  const bool ok = cl.Has("--reg") ? dev.ReadI2cSub8Ok(address, reg, width, data)
-                                  : dev.ReadI2cOk(address, width, data);
-  if (!ok) {
+  if (!ReadI2cTarget(&dev, target, width, data)) {
     out.Error("I2C read failed: " + Code(dev.GetLastResult()));
     return kExitFailed;
   }
-  const uint32_t value = LittleEndian(data, width < 4 ? width : 4);
-  out.Result(Hex(value), JsonLine().Add("ok", true).Add("address", Hex(address)).Add("value", Hex(value)));
+  // The value in the first four bytes (fewer when the read width is smaller).
+  const bool twoPart = target.hasIndex && target.device == kTwoPartI2cDevice;
+  const uint32_t value = LittleEndian(data, twoPart || width > 4 ? 4 : width);
+  out.Result(Hex(value), JsonLine().Add("ok", true).Add("address", Hex(target.device)).Add("value", Hex(value)));
   return kExitOk;
 }
 
 int RunI2cWrite(const CommandLine &cl, ToolOutput &out) {
-  uint32_t address = 0, value = 0, reg = 0;
-  if (!Number(cl, 2, "DEV", &address, out) || !Number(cl, 3, "VALUE", &value, out)) return kExitUsage;
-  if (cl.Has("--reg") && !OptionNumber(cl, "--reg", &reg, out)) return kExitUsage;
+  I2cTarget target;
+  uint32_t value = 0;
+  if (!ReadTarget(cl, &target, out) || !Number(cl, 3, "VALUE", &value, out)) return kExitUsage;
   OPEN_BOARD();
   uint32_t format = 0;
-  if (!DeviceFormat(dev, address, &format, out)) return kExitFailed;
+  if (!DeviceFormat(dev, target.device, &format, out)) return kExitFailed;
   const uint32_t width = (format >> 16) & 0xFF;
   uint8_t data[256] = {};
   for (uint32_t i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(value >> (8 * i));
-  const bool ok = cl.Has("--reg") ? dev.WriteI2cSub8Ok(address, reg, width, data)
-                                  : dev.WriteI2cOk(address, width, data);
-  if (!ok) {
+  // A width-5 write without --reg: the demo's empty leading-byte field, 0.
+  if (!WriteI2cTarget(&dev, target, width, 0, data)) {
     out.Error("I2C write failed: " + Code(dev.GetLastResult()));
     return kExitFailed;
   }
-  out.Result("ok", JsonLine().Add("ok", true).Add("address", Hex(address)).Add("value", Hex(value)));
+  out.Result("ok", JsonLine().Add("ok", true).Add("address", Hex(target.device)).Add("value", Hex(value)));
   return kExitOk;
 }
 
