@@ -2,6 +2,7 @@
 // files, checked by its exit status, its output, the EEPROM files and the
 // driver trace; qvBurn run headless gives the bytes the dialog writes.
 #include <fcntl.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +306,57 @@ TEST(QvtoolE2e, ImageDiffAndCheck) {
   EXPECT_EQ("b.toml: 0x00 <= Gamma <= 0x3f\n", check.out);
 }
 
+// Runs the tool with standard output and error on one terminal; all it
+// wrote there.
+Outcome ToolOnTerminal(const fs::path &work, const fs::path &world, const std::vector<std::string> &args) {
+  int master = -1, slave = -1;
+  Outcome r;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    if (chdir(work.c_str()) != 0) _exit(126);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    close(slave);
+    setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
+    setenv("QV_SIM", world.c_str(), 1);
+    std::vector<char *> argv;
+    if (!Under().launcher.empty()) argv.push_back(const_cast<char *>(Under().launcher.c_str()));
+    argv.push_back(const_cast<char *>(Under().tool.c_str()));
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slave);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the last writer has gone
+    r.out.append(buffer, static_cast<size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Terminal output without its escape sequences and blanks.
+std::string Squeezed(const std::string &text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
+      continue;
+    }
+    if (text[i] != ' ' && text[i] != '\r' && text[i] != '\n') out += text[i];
+  }
+  return out;
+}
+
 // Whether `lines` appear in `trace` in this order (others may come between).
 bool InOrder(const std::string &trace, const std::vector<std::string> &lines) {
   size_t at = 0;
@@ -376,6 +428,38 @@ TEST(QvtoolE2e, DeviceCommandsMakeTheDemosCalls) {
       EXPECT_EQ("", mine) << what << "makes no driver call";
     }
   }
+}
+
+// On a terminal a write shows which board and which words it is at, and
+// clears that line before each result; piped (every other test), only the
+// results are printed.
+TEST(QvtoolE2e, ProgressOnATerminalPerBoardAndWordRange) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 2);
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const Outcome run = ToolOnTerminal(work, world, {"eeprom", "write", "t.bin", "--all"});
+  ASSERT_EQ(0, run.status) << run.out;
+  static const char *const kShown[] = {
+      "USB 6250 Video (board 1 of 2): reading words 0-7", "USB 6250 Video (board 1 of 2): writing words 56-63",
+      "USB 6250 Video (board 2 of 2): writing words 0-7", "USB 6250 Video (board 2 of 2): reading words 56-63"};
+  if (Under().launcher.empty()) {
+    for (const char *shown : kShown) {
+      EXPECT_NE(std::string::npos, run.out.find(std::string("\r") + shown)) << shown << "\n" << run.out;
+    }
+    // Each result starts a clean line: the progress is overwritten first.
+    EXPECT_EQ(2, Count(run.out, std::string(60, ' ') + "\rUSB 6250 Video: ok")) << run.out;
+  } else {
+    // Known difference: Wine's console draws what the program writes with its
+    // own cursor moves (blanks become moves), so only the texts are compared.
+    const std::string seen = Squeezed(run.out);
+    for (const char *shown : kShown) EXPECT_NE(std::string::npos, seen.find(Squeezed(shown))) << shown;
+    EXPECT_EQ(2, Count(seen, Squeezed("USB 6250 Video: ok"))) << run.out;
+  }
+
+  const Outcome piped = Tool(work, world, {"eeprom", "write", "t.bin", "--all"});
+  ASSERT_EQ(0, piped.status);
+  EXPECT_EQ(std::string::npos, piped.out.find('\r'));
+  EXPECT_EQ(std::string::npos, piped.err.find('\r'));
 }
 
 TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {

@@ -47,13 +47,14 @@ BoardResult Fail(const std::string &why) {
   return r;
 }
 
-// One board: img is the final image (serial placed), used its used count.
+// One board: img is the final image (serial placed); stage names the board
+// in the progress line.
 BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOptions &opt,
-                       const std::tm &now, ToolOutput &out) {
+                       const std::tm &now, const std::string &stage, ToolOutput &out) {
   if (const char *fault = FirstValidationFault(img)) return Fail(fault);
   DevicePort device(board.device.get());
   ProgressPort port(device, out);
-  port.Stage(board.name);
+  port.Stage(stage);
 
   BoardResult result;
   PartContent before;
@@ -176,7 +177,10 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
         placed = false;
       }
     }
-    if (placed) result = WriteBoard(board, img, opt, now, out);
+    const std::string stage = boards.size() > 1 ? board.name + " (board " + std::to_string(b + 1) + " of " +
+                                                      std::to_string(boards.size()) + ")"
+                                                : board.name;
+    if (placed) result = WriteBoard(board, img, opt, now, stage, out);
     if (result.ok && serials) {
       if (!counter->WriteNext(next + 1, &error)) {
         result.ok = false;
