@@ -152,10 +152,6 @@ bool DeviceFormat(CPropertyDevice &dev, uint32_t address, uint32_t *format, Tool
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // DEV and --reg as the demo's address and register index fields.
 bool ReadTarget(const CommandLine &cl, I2cTarget *target, ToolOutput &out) {
   uint32_t address = 0, reg = 0;
