@@ -251,6 +251,10 @@ TEST(QvtoolE2e, A128BytePart) {
   EXPECT_EQ(128u, ReadText(work / "eeprom0.bin").size());
   ASSERT_EQ(0, Tool(work, world, {"eeprom", "read", "-o", "back.bin"}).status);
   EXPECT_EQ(ReadText(work / "eeprom0.bin"), ReadText(work / "back.bin"));
+  // -o -: the part's bytes on standard output, and nothing else there.
+  const Outcome raw = Tool(work, world, {"eeprom", "read", "-o", "-"});
+  EXPECT_EQ(0, raw.status);
+  EXPECT_EQ(ReadText(work / "eeprom0.bin"), raw.out);
   EXPECT_EQ(0, Tool(work, world, {"eeprom", "verify", "back.bin"}).status);
   // The full template does not fit: the part's first half is kept safe.
   EXPECT_EQ(1, Tool(work, world, {"eeprom", "write", "t.toml", "--no-backup"}).status);

@@ -50,16 +50,16 @@ int RunEepromRead(const CommandLine &cl, ToolOutput &out) {
   std::memcpy(&img, part.bytes, sizeof img);
   if (const char *fault = FirstValidationFault(img)) out.Note(board.name + ": " + fault);
   const size_t size = static_cast<size_t>(part.words) * kEepromWordBytes;
+  // Without -o the decoded form, with -o - the raw bytes, on standard output
+  // and nothing else there.
+  const std::string path = cl.Value("-o", "-");
+  const ImageForm form = !cl.Has("-o") ? ImageForm::Decoded : path == "-" ? ImageForm::Raw : FormOf(path);
   std::string error;
-  if (!cl.Has("-o")) {
-    if (!SaveImageFile("-", img, size, ImageForm::Decoded, &error)) return kExitFailed;
-    return kExitOk;
-  }
-  const std::string path = cl.Value("-o");
-  if (!SaveImageFile(path, img, size, path == "-" ? ImageForm::Raw : FormOf(path), &error)) {
+  if (!SaveImageFile(path, img, size, form, &error)) {
     out.Error(error);
     return kExitFailed;
   }
+  if (path == "-") return kExitOk;
   JsonLine json;
   json.Add("ok", true).Add("device", board.name).Add("file", path).AddNumber("bytes", size);
   out.Result(board.name + ": read " + std::to_string(size) + " bytes into " + path, json);
@@ -124,12 +124,12 @@ int RunEepromTemplate(const CommandLine &cl, ToolOutput &out) {
 
   std::string error;
   const std::string path = cl.Value("-o", "");
-  if (path.empty()) return SaveImageFile("-", img, kImageSize, ImageForm::Decoded, &error) ? kExitOk : kExitFailed;
-  if (!SaveImageFile(path, img, kImageSize, path == "-" ? ImageForm::Raw : FormOf(path), &error)) {
+  const ImageForm form = path.empty() ? ImageForm::Decoded : path == "-" ? ImageForm::Raw : FormOf(path);
+  if (!SaveImageFile(path.empty() ? "-" : path, img, kImageSize, form, &error)) {
     out.Error(error);
     return kExitFailed;
   }
-  if (path != "-") {
+  if (!path.empty() && path != "-") {
     JsonLine json;
     json.Add("ok", true).Add("file", path).AddNumber("chip", static_cast<uint64_t>(chip->number));
     out.Result("template for " + std::string(chip->name) + " written to " + path, json);

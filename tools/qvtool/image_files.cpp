@@ -72,7 +72,9 @@ bool SaveImageFile(const std::string &path, const ConfigImage &img, size_t size,
   if (path == "-") {
     std::cout.write(data.data(), static_cast<std::streamsize>(data.size()));
     std::cout.flush();
-    return static_cast<bool>(std::cout);
+    if (std::cout) return true;
+    *error = "standard output: cannot be written";
+    return false;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
