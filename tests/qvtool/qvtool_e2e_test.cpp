@@ -434,6 +434,21 @@ TEST(QvtoolE2e, DeviceCommandsMakeTheDemosCalls) {
   }
 }
 
+// list with --device shows the named boards' own figures, and says so when
+// no name matches.
+TEST(QvtoolE2e, ListByDeviceName) {
+  const fs::path work = Work();
+  WriteText(work / "world.toml",
+            "[[device]]\nname = \"USB 6150 Video\"\nchip_id = 17\nchip_config = 0\n"
+            "[[device]]\nname = \"USB 6250 Video\"\nchip_id = 18\nchip_config = 0x10\n");
+  Outcome run = Tool(work, work / "world.toml", {"--device", "USB 6250", "list"});
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("USB 6250 Video: chip 0x12, config 0x10, EEPROM absent\n", run.out);
+  run = Tool(work, work / "world.toml", {"--json", "--device", "USB 6270", "list"});
+  EXPECT_EQ(3, run.status);
+  EXPECT_EQ("{\"ok\":false,\"error\":\"no device named \\\"USB 6270\\\"\"}\n", run.out);
+}
+
 // On a terminal a write shows which board and which words it is at, and
 // clears that line before each result; piped (every other test), only the
 // results are printed.

@@ -75,8 +75,13 @@ int RunList(const CommandLine &cl, ToolOutput &out) {
   }
   std::vector<BoundBoard> boards = OpenAllBoards();
   size_t next = 0;
+  bool listed = false;
   for (const DeviceListing &d : devices) {
-    if (cl.hasDevice && d.name.compare(0, cl.device.size(), cl.device) != 0) continue;
+    if (cl.hasDevice && d.name.compare(0, cl.device.size(), cl.device) != 0) {
+      if (d.bound) ++next;
+      continue;
+    }
+    listed = true;
     JsonLine json;
     if (!d.bound) {
       json.Add("ok", false).Add("name", d.name).Add("error", "no custom property interface");
@@ -94,6 +99,10 @@ int RunList(const CommandLine &cl, ToolOutput &out) {
     out.Result(d.name + ": chip " + (chipOk ? Hex(chip) : "unreadable") + ", config " +
                    (configOk ? Hex(config) : "unreadable") + ", EEPROM " + state,
                json);
+  }
+  if (!listed) {
+    out.Error("no device named \"" + cl.device + "\"");
+    return kExitNoDevice;
   }
   return kExitOk;
 }
