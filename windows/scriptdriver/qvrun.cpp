@@ -75,9 +75,16 @@ int main(int argc, char **argv) {
   si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi;
-  if (!CreateProcessA(argv[1], &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                      nullptr, &si, &pi))
-    return Fail(std::string("cannot start ") + argv[1]);
+  // Wine now and then loses a new process in its own start-up, before any of
+  // the program runs (ERROR_INTERNAL_ERROR; seen once in some hundreds of
+  // starts under load): nothing has happened yet, so start it again.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started = CreateProcessA(argv[1], &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                             nullptr, &si, &pi);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) return Fail(std::string("cannot start ") + argv[1]);
 
   // LoadLibraryA of the driver on a thread of the program, before it runs.
   std::string driver = HereFile("qvdriver.dll");
