@@ -64,6 +64,22 @@ fs::path Work() {
   return dir;
 }
 
+// In a forked child, standard output and error set up: runs the program in
+// the work folder on the world (under the launcher, if any). Never returns.
+[[noreturn]] void Exec(const fs::path &work, const fs::path &world, const std::string &program,
+                       const std::vector<std::string> &args) {
+  setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
+  setenv("QV_SIM", world.c_str(), 1);
+  std::vector<char *> argv;
+  const std::string &launcher = Under().launcher;
+  if (!launcher.empty()) argv.push_back(const_cast<char *>(launcher.c_str()));
+  argv.push_back(const_cast<char *>(program.c_str()));
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 pid_t Start(const fs::path &work, const fs::path &world, const std::string &program,
             const std::vector<std::string> &args, const std::string &tag,
             const fs::path &script = fs::path()) {
@@ -75,17 +91,8 @@ pid_t Start(const fs::path &work, const fs::path &world, const std::string &prog
     if (out < 0 || err < 0) _exit(126);
     dup2(out, 1);
     dup2(err, 2);
-    setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
-    setenv("QV_SIM", world.c_str(), 1);
     if (!script.empty()) setenv("QV_UI_SCRIPT", script.c_str(), 1);
-    std::vector<char *> argv;
-    const std::string &launcher = Under().launcher;
-    if (!launcher.empty()) argv.push_back(const_cast<char *>(launcher.c_str()));
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    Exec(work, world, program, args);
   }
   return pid;
 }
@@ -323,15 +330,7 @@ Outcome ToolOnTerminal(const fs::path &work, const fs::path &world, const std::v
     dup2(slave, 1);
     dup2(slave, 2);
     close(slave);
-    setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
-    setenv("QV_SIM", world.c_str(), 1);
-    std::vector<char *> argv;
-    if (!Under().launcher.empty()) argv.push_back(const_cast<char *>(Under().launcher.c_str()));
-    argv.push_back(const_cast<char *>(Under().tool.c_str()));
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    Exec(work, world, Under().tool, args);
   }
   close(slave);
   char buffer[4096];
