@@ -24,6 +24,14 @@ bool OpenOrSay(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
   return false;
 }
 
+// Where -o sends an image, and in which form: without -o the decoded form on
+// standard output, with -o - the raw bytes there, else a file by its name.
+std::string OutputPath(const CommandLine &cl) { return cl.Value("-o", "-"); }
+ImageForm OutputForm(const CommandLine &cl) {
+  if (!cl.Has("-o")) return ImageForm::Decoded;
+  return OutputPath(cl) == "-" ? ImageForm::Raw : FormOf(OutputPath(cl));
+}
+
 // Binds the board and reads its part as qvBurn does (unsignedToo: also a part
 // without the signature). kExitOk when part holds it, else the exit status,
 // the failure said.
@@ -50,16 +58,13 @@ int RunEepromRead(const CommandLine &cl, ToolOutput &out) {
   std::memcpy(&img, part.bytes, sizeof img);
   if (const char *fault = FirstValidationFault(img)) out.Note(board.name + ": " + fault);
   const size_t size = static_cast<size_t>(part.words) * kEepromWordBytes;
-  // Without -o the decoded form, with -o - the raw bytes, on standard output
-  // and nothing else there.
-  const std::string path = cl.Value("-o", "-");
-  const ImageForm form = !cl.Has("-o") ? ImageForm::Decoded : path == "-" ? ImageForm::Raw : FormOf(path);
+  const std::string path = OutputPath(cl);
   std::string error;
-  if (!SaveImageFile(path, img, size, form, &error)) {
+  if (!SaveImageFile(path, img, size, OutputForm(cl), &error)) {
     out.Error(error);
     return kExitFailed;
   }
-  if (path == "-") return kExitOk;
+  if (path == "-") return kExitOk;  // standard output holds the image alone
   JsonLine json;
   json.Add("ok", true).Add("device", board.name).Add("file", path).AddNumber("bytes", size);
   out.Result(board.name + ": read " + std::to_string(size) + " bytes into " + path, json);
@@ -123,13 +128,12 @@ int RunEepromTemplate(const CommandLine &cl, ToolOutput &out) {
   ShowImageStrings(img, sizes);  // what the dialog holds once it has shown the template
 
   std::string error;
-  const std::string path = cl.Value("-o", "");
-  const ImageForm form = path.empty() ? ImageForm::Decoded : path == "-" ? ImageForm::Raw : FormOf(path);
-  if (!SaveImageFile(path.empty() ? "-" : path, img, kImageSize, form, &error)) {
+  const std::string path = OutputPath(cl);
+  if (!SaveImageFile(path, img, kImageSize, OutputForm(cl), &error)) {
     out.Error(error);
     return kExitFailed;
   }
-  if (!path.empty() && path != "-") {
+  if (path != "-") {
     JsonLine json;
     json.Add("ok", true).Add("file", path).AddNumber("chip", static_cast<uint64_t>(chip->number));
     out.Result("template for " + std::string(chip->name) + " written to " + path, json);
