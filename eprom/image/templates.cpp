@@ -79,6 +79,18 @@ static const PresetStep kPresetSteps[] = {
 
 }  // namespace
 
+BoardChoice BoardForConfig(uint32_t config) {
+  constexpr uint32_t kVideo = 0x10, kSensor = 0x08, kVariant = 0x40;
+  BoardChoice choice;
+  if (!(config & kVideo)) {
+    choice.kind = TemplateCamera;
+  } else {
+    choice.kind = (config & kSensor) ? TemplateCombo : TemplateVideo;
+  }
+  choice.variant = static_cast<int>(config & kVariant);
+  return choice;
+}
+
 void BuildTemplate(ConfigImage &img, int kind, int chip, int variant) {
   std::memset(&img, 0, sizeof img);
   if (kind != TemplateCamera && kind != TemplateCombo) kind = TemplateVideo;

@@ -36,6 +36,15 @@ inline uint8_t SectionBit(unsigned section) {
 // into slot 1 at byte 106. A camera board ignores chip.
 void BuildTemplate(ConfigImage &img, int kind, int chip, int variant);
 
+// The board a chip's configuration word describes, as the programmer picks
+// its template: no video bit (0x10) a camera, video with the sensor bit
+// (0x08) a combo board, else a video board; bit 0x40 marks the variant.
+struct BoardChoice {
+  int kind;
+  int variant;
+};
+BoardChoice BoardForConfig(uint32_t config);
+
 // Sets the fields that belong to one section to their preset values; flag bits
 // are only ever set, never cleared. boardDevices is left to the caller. A
 // section number above 4 (and the audio decoder, which has no preset) changes

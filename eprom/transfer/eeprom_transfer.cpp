@@ -8,9 +8,6 @@ namespace {
 
 constexpr int kWriteAttempts = 10;
 constexpr long kNotReady = 21;  // ERROR_NOT_READY from the device query
-constexpr uint32_t kConfigVideo = 0x10;
-constexpr uint32_t kConfigSensor = 0x08;
-constexpr uint32_t kConfigVariant = 0x40;
 constexpr uint32_t kUpperHalf = kHalfWords * kEepromWordBytes;  // sub-address 128
 
 uint32_t SubAddress(int word) {
@@ -96,22 +93,11 @@ DetectResult DetectEeprom(EepromPort &port, ConfigImage &image, TransferReport &
   if (chip == nullptr) return DetectResult::Unsupported;
 
   uint32_t config = 0;
-  int kind;
-  int variant;
-  if (port.ReadChipConfig(&config)) {
-    if (!(config & kConfigVideo)) {
-      kind = TemplateCamera;
-    } else {
-      kind = (config & kConfigSensor) ? TemplateCombo : TemplateVideo;
-    }
-    variant = static_cast<int>(config & kConfigVariant);
-  } else {
-    // No configuration word: the chip alone says what the board is, and
-    // there is no sign of a variant board either.
-    kind = chip->board;
-    variant = 0;
-  }
-  BuildTemplate(image, kind, chip->number, variant);
+  // No configuration word: the chip alone says what the board is, and there
+  // is no sign of a variant board either.
+  BoardChoice board = {chip->board, 0};
+  if (port.ReadChipConfig(&config)) board = BoardForConfig(config);
+  BuildTemplate(image, board.kind, chip->number, board.variant);
   return DetectResult::BuiltTemplate;
 }
 

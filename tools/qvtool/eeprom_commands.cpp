@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kConfigVideo = 0x10;
-constexpr uint32_t kConfigSensor = 0x08;
-constexpr uint32_t kConfigVariant = 0x40;
-
 bool OpenOrSay(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
   if (OpenBoard(cl.hasDevice, cl.device, board)) return true;
   out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");
@@ -107,23 +103,16 @@ int RunEepromTemplate(const CommandLine &cl, ToolOutput &out) {
               " is none of 11, 12, 13, 14");
     return kExitUsage;
   }
-  int kind = chip->board;
-  int variant = 0;
+  BoardChoice board = {chip->board, 0};
   if (cl.Has("--config")) {
     if (!ParseNumber(cl.Value("--config"), &config)) {
       out.Error("--config: not a hexadecimal number: " + cl.Value("--config"));
       return kExitUsage;
     }
-    // As the programmer picks the board from the configuration word.
-    if (!(config & kConfigVideo)) {
-      kind = TemplateCamera;
-    } else {
-      kind = (config & kConfigSensor) ? TemplateCombo : TemplateVideo;
-    }
-    variant = static_cast<int>(config & kConfigVariant);
+    board = BoardForConfig(config);
   }
   ConfigImage img;
-  BuildTemplate(img, kind, chip->number, variant);
+  BuildTemplate(img, board.kind, chip->number, board.variant);
   ImageSizes sizes = {};
   ShowImageStrings(img, sizes);  // what the dialog holds once it has shown the template
 
