@@ -69,6 +69,15 @@ bool ReadWords(EepromPort &port, uint8_t *bytes, int words) {
 
 }  // namespace
 
+int SignedWords(EepromPort &port) {
+  uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
+  if (!port.ReadWord(0, word) || !IsSignature(word)) return 0;
+  // Same buffer, not cleared: a failed mirror read leaves the signature in
+  // it, and the part is then taken for a 128-byte one.
+  port.ReadWord(kUpperHalf, word);
+  return IsSignature(word) ? kHalfWords : kFullWords;
+}
+
 long CheckEepromDevice(EepromPort &port, TransferReport &report) {
   const long code = port.QueryEeprom();
   if (code == 0) return 0;
@@ -109,16 +118,12 @@ TransferReport ReadEeprom(EepromPort &port, ConfigImage &image) {
     return report;
   }
 
-  uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
-  if (!port.ReadWord(0, word) || !IsSignature(word)) {
+  const int words = SignedWords(port);
+  if (words == 0) {
     report.messages.push_back("Invalid EPROM Signature");
     report.ok = false;
     return report;
   }
-  // Same buffer, not cleared: a failed mirror read leaves the signature in it,
-  // and the part is then read as a 128-byte one.
-  port.ReadWord(kUpperHalf, word);
-  const int words = IsSignature(word) ? kHalfWords : kFullWords;
 
   if (!ReadWords(port, ImageBytes(image), words)) report.ok = false;
   if (!report.ok) report.messages.push_back("Error while reading EPROM");
@@ -136,18 +141,14 @@ TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo) {
     report.messages.push_back("EPROM device not found");
     return report;
   }
-  uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
-  part.hasSignature = port.ReadWord(0, word) && IsSignature(word);
+  const int signedWords = SignedWords(port);
+  part.hasSignature = signedWords != 0;
   if (!part.hasSignature && !unsignedToo) {
     report.messages.push_back("Invalid EPROM Signature");
     report.ok = false;
     return report;
   }
-  part.words = kFullWords;
-  if (part.hasSignature) {
-    port.ReadWord(kUpperHalf, word);  // as ReadEeprom: a failed read keeps the signature
-    if (IsSignature(word)) part.words = kHalfWords;
-  }
+  part.words = part.hasSignature ? signedWords : kFullWords;
   for (int i = 0; i < part.words; ++i) {
     uint8_t *at = part.bytes + SubAddress(i);
     if (!port.ReadWord(SubAddress(i), at)) {

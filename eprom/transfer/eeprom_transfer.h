@@ -40,6 +40,12 @@ enum class DetectResult {
 // and configuration word. Queries at start are silent.
 DetectResult DetectEeprom(EepromPort &port, ConfigImage &image, TransferReport &report);
 
+// Reads word 0; when it holds the signature, makes the mirror test: 32 when
+// sub-address 128 answers with the signature too (a 128-byte part, whose
+// addresses wrap; also when that read fails), else 64. 0 when word 0 is not
+// the signature or cannot be read.
+int SignedWords(EepromPort &port);
+
 // Reads 32 words (when sub-address 128 mirrors the signature: a 128-byte
 // part) or 64 words into image, pausing 2 ms after every word, then appends
 // the first validation fault of what the image holds. ok is false when the

@@ -43,10 +43,9 @@ std::string EepromState(CPropertyDevice *device) {
   const long code = port.QueryEeprom();
   if (code == kNotReady) return "not ready";
   if (code != 0) return "absent";
-  uint8_t word[4] = {0, 0, 0, 0};
-  if (!port.ReadWord(0, word) || GetLe32(word) != kImageSignature) return "unsigned";
-  port.ReadWord(128, word);
-  return GetLe32(word) == kImageSignature ? "signed 128" : "signed 256";
+  const int words = SignedWords(port);
+  if (words == 0) return "unsigned";
+  return words == kHalfWords ? "signed 128" : "signed 256";
 }
 
 uint32_t LittleEndian(const uint8_t *b, uint32_t n) {
