@@ -1,5 +1,7 @@
 #include "eeprom_transfer.h"
 
+#include <cstring>
+
 #include "chips.h"
 #include "templates.h"
 #include "validation.h"
@@ -31,29 +33,51 @@ bool WriteWordWithRetries(EepromPort &port, uint32_t sub, const uint8_t *word) {
   return false;
 }
 
-// Whether the part has bytes 128..255 of its own. The write length comes
-// from the used count alone, and on a 128-byte part (addresses wrap) the
-// upper half would land on the first. The first half is on the part by now,
-// so sub-addresses 128, 132, ... are read: a 128-byte part answers each with
-// the word just written 128 bytes lower, and the first word that differs
-// proves an upper half (a 256-byte part that holds the signature at 128 by
-// chance differs at the next word). Only reads decide: a marker written to
-// tell the sizes apart would sit on word 0 of a 128-byte part until put back,
-// and a board unplugged in between would keep neither image. The price is a
-// 256-byte part whose whole upper half is a copy of the new first half: it is
-// taken for a 128-byte one and the write fails, which no image the dialog
-// makes can cause (that copy would need string units of zero). Only words
-// known to be on the part (bit i of onPart) are compared: a word whose write
-// failed may hold anything. A failed read leaves the part unmeasured and the
-// write fails too.
-bool HasUpperHalf(EepromPort &port, const uint8_t *image, uint32_t onPart) {
-  for (int i = 0; i < kHalfWords; ++i) {
-    if (!((onPart >> i) & 1u)) continue;
-    uint8_t mirror[kEepromWordBytes] = {0, 0, 0, 0};
-    if (!port.ReadWord(kUpperHalf + SubAddress(i), mirror)) return false;
-    if (!SameWord(mirror, image + SubAddress(i))) return true;
+// One word read with up to ten attempts, pausing only after failed ones: a
+// part still busy with its last write refuses a read for a moment, as it does
+// a write.
+bool ReadWordWithRetries(EepromPort &port, uint32_t sub, uint8_t *word) {
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    if (port.ReadWord(sub, word)) return true;
+    port.Pause();
   }
   return false;
+}
+
+enum class Halves {
+  Distinct,  // some word i differs from word 32 + i: the part has 256 bytes
+  Alike,     // every pair read alike: a 128-byte part, or nothing tells
+  Unread,    // a read failed ten times: the part is unmeasured
+};
+
+// Reads the part against itself, pair by pair, up to the first pair that
+// differs. Only reads decide, and only the part's own words: what was written
+// says nothing, since a part may acknowledge a word it does not store. The
+// price is a 256-byte part whose halves are equal, which is taken for a
+// 128-byte one (and left as it is) or fails after its first half is written
+// (when that was all alike anyway). word0 gets the part's word 0.
+Halves MeasureHalves(EepromPort &port, uint8_t *word0) {
+  for (int i = 0; i < kHalfWords; ++i) {
+    uint8_t low[kEepromWordBytes] = {0, 0, 0, 0};
+    uint8_t high[kEepromWordBytes] = {0, 0, 0, 0};
+    if (!ReadWordWithRetries(port, SubAddress(i), low)) return Halves::Unread;
+    if (i == 0) std::memcpy(word0, low, kEepromWordBytes);
+    if (!ReadWordWithRetries(port, kUpperHalf + SubAddress(i), high)) return Halves::Unread;
+    if (!SameWord(low, high)) return Halves::Distinct;
+  }
+  return Halves::Alike;
+}
+
+// Writes the words of [from, to) asked for in only; false when any failed
+// ten times (the rest are still tried).
+bool WriteWords(EepromPort &port, const uint8_t *bytes, int from, int to, uint64_t only) {
+  bool ok = true;
+  for (int i = from; i < to; ++i) {
+    if (((only >> i) & 1u) && !WriteWordWithRetries(port, SubAddress(i), bytes + SubAddress(i))) {
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 // Words [0, words) into bytes, each followed by the part's pause; false when
@@ -177,21 +201,37 @@ int WordsForUsed(int used) {
   return used <= kHalfWords * kEepromWordBytes ? kHalfWords : kFullWords;
 }
 
-bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only) {
+const char kImageDoesNotFit[] = "Image does not fit this 128-byte EPROM; nothing was written";
+
+WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only) {
   const uint8_t *bytes = ImageBytes(image);
-  bool ok = true;
-  uint32_t onPart = 0;  // words of the first half that hold the image's bytes
+  if (words > kFullWords) words = kFullWords;
+  const int low = words < kHalfWords ? words : kHalfWords;
+  const bool upperAsked = words > kHalfWords && (only >> kHalfWords) != 0;
+  if (!upperAsked) return WriteWords(port, bytes, 0, low, only) ? WriteOutcome::Written
+                                                                : WriteOutcome::Failed;
+
+  uint8_t word0[kEepromWordBytes] = {0, 0, 0, 0};
+  Halves halves = MeasureHalves(port, word0);
+  if (halves == Halves::Unread) return WriteOutcome::Failed;
+  if (halves == Halves::Alike && IsSignature(word0)) return WriteOutcome::DoesNotFit;
+  bool ok = WriteWords(port, bytes, 0, low, only);
+  // Alike without a signature: a blank part, whichever size. Its new first
+  // half now tells it from its upper half, if it has one.
+  if (halves == Halves::Alike) halves = MeasureHalves(port, word0);
+  if (halves != Halves::Distinct) return WriteOutcome::Failed;
+  if (!WriteWords(port, bytes, kHalfWords, words, only)) ok = false;
+  return ok ? WriteOutcome::Written : WriteOutcome::Failed;
+}
+
+bool PartHoldsImage(EepromPort &port, const ConfigImage &image, int words) {
+  const uint8_t *bytes = ImageBytes(image);
   for (int i = 0; i < words && i < kFullWords; ++i) {
-    if (i == kHalfWords) {
-      if ((only >> kHalfWords) == 0) break;  // nothing asked for up there
-      if (!HasUpperHalf(port, bytes, onPart)) return false;
-    }
-    const bool written =
-        !((only >> i) & 1u) || WriteWordWithRetries(port, SubAddress(i), bytes + SubAddress(i));
-    if (!written) ok = false;
-    if (written && i < kHalfWords) onPart |= 1u << i;
+    uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
+    if (!ReadWordWithRetries(port, SubAddress(i), word)) return false;
+    if (!SameWord(word, bytes + SubAddress(i))) return false;
   }
-  return ok;
+  return true;
 }
 
 TransferReport WriteEeprom(EepromPort &port, const ConfigImage &image, int used) {
@@ -205,8 +245,16 @@ TransferReport WriteEeprom(EepromPort &port, const ConfigImage &image, int used)
     report.messages.push_back("EPROM device not found");
     return report;
   }
-  report.ok = WriteImageWords(port, image, WordsForUsed(used), ~uint64_t{0});
-  report.messages.push_back(report.ok ? "EPROM was programmed successfully"
-                                      : "Error while writing EPROM");
+  // A part may acknowledge a word and not keep it: only reading it back
+  // tells that the part holds the image.
+  const int words = WordsForUsed(used);
+  const WriteOutcome outcome = WriteImageWords(port, image, words, ~uint64_t{0});
+  report.ok = outcome == WriteOutcome::Written && PartHoldsImage(port, image, words);
+  if (outcome == WriteOutcome::DoesNotFit) {
+    report.messages.push_back(kImageDoesNotFit);
+  } else {
+    report.messages.push_back(report.ok ? "EPROM was programmed successfully"
+                                        : "Error while writing EPROM");
+  }
   return report;
 }

@@ -77,18 +77,39 @@ uint64_t ChangedWords(const ConfigImage &image, const uint8_t *part, int words);
 // most 128, else 64.
 int WordsForUsed(int used);
 
+// What writing image words came to.
+enum class WriteOutcome {
+  Written,     // every word asked for was acknowledged by the part
+  Failed,      // a word failed ten times, or the part's size could not be told
+  DoesNotFit,  // refused before the first write: a 128-byte part holding an image
+};
+
 // Writes words [0, words) of image (32 or 64), each with up to 10 attempts
 // and a pause after each failed one, skipping the words whose bit is clear in
 // only (bit i: word i; a skipped word must already hold the image's bytes).
-// Before any word from 32 on, makes sure by reading that the part really has
-// an upper half (a 128-byte part's addresses wrap onto its first half), and
-// stops short of it when not; when no word from 32 on is asked for, the upper
-// half is not looked at. Returns true when every word asked for is on the
-// part.
-bool WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only);
+//
+// When a word from 32 on is asked for, the part is measured first, by reading
+// it against itself: a 128-byte part's addresses wrap, so words i and 32 + i
+// are one cell there and always read alike; a pair that differs proves an
+// upper half. A part whose halves all read alike and that holds the signature
+// at word 0 is a 128-byte part holding an image, which is kept: nothing is
+// written (DoesNotFit). One whose halves read alike without a signature holds
+// nothing of value: its first half is written, then it is measured again, and
+// the upper half is written only when a pair now differs (Failed otherwise).
+// Every read of a measurement gets the same ten attempts as a write. When no
+// word from 32 on is asked for, the upper half is not looked at.
+WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only);
+
+// Reads words [0, words) back, each with up to 10 attempts and a pause after
+// each failed one; true when every word holds the image's bytes.
+bool PartHoldsImage(EepromPort &port, const ConfigImage &image, int words);
+
+// Told when a write is refused because the part cannot hold the image.
+extern const char kImageDoesNotFit[];
 
 // The programmer's write: validates image (a fault is the only message),
-// checks the device, writes all words WordsForUsed(used) gives, and ends with
-// exactly one of "EPROM was programmed successfully" and "Error while writing
-// EPROM". The image is not changed.
+// checks the device, writes all words WordsForUsed(used) gives and reads them
+// back. It ends with exactly one of "EPROM was programmed successfully" (every
+// word written and read back as the image's), kImageDoesNotFit (nothing was
+// written) and "Error while writing EPROM". The image is not changed.
 TransferReport WriteEeprom(EepromPort &port, const ConfigImage &image, int used);

@@ -27,7 +27,14 @@ class FakePart final : public EepromPort {
   long QueryEeprom() override { return status; }
   bool ReadWord(uint32_t sub, uint8_t *word) override {
     log.push_back("r " + std::to_string(sub));
-    if (sub == failReadAt) return false;
+    if (sub == failReadAt) {
+      if (readsBeforeFailing > 0) {
+        --readsBeforeFailing;
+      } else if (readFailures != 0) {
+        if (readFailures > 0) --readFailures;
+        return false;
+      }
+    }
     for (int b = 0; b < 4; ++b) word[b] = bytes[(sub + b) % bytes.size()];
     return true;
   }
@@ -35,6 +42,7 @@ class FakePart final : public EepromPort {
     log.push_back("w " + std::to_string(sub));
     ++writes;
     if (failWrites.count(writes) != 0) return false;
+    if (dropAt.count(sub) != 0) return true;  // acknowledged, not stored
     for (int b = 0; b < 4; ++b) bytes[(sub + b) % bytes.size()] = word[b];
     return true;
   }
@@ -51,7 +59,10 @@ class FakePart final : public EepromPort {
   std::vector<uint8_t> bytes;
   long status = 0;
   uint32_t failReadAt = 0xFFFFFFFF;
-  std::set<int> failWrites;  // 1-based numbers of the write calls that fail
+  int readsBeforeFailing = 0;  // reads at failReadAt that go through first
+  int readFailures = -1;       // then this many fail; -1: every one
+  std::set<int> failWrites;    // 1-based numbers of the write calls that fail
+  std::set<uint32_t> dropAt;   // sub-addresses whose writes succeed but store nothing
   int writes = 0;
   std::vector<std::string> log;
 };
@@ -91,65 +102,122 @@ TEST(EepromWriteTest, FullImageOnA256BytePart) {
   EXPECT_EQ(part.writes, 64);
 }
 
-// The upper-half check decides the part's size whatever bytes 128..131 hold.
-// The upper-half check decides the part's size by reading only. Each row:
-// the part, what its upper half holds before the write, which write calls
-// fail (word k's first attempt is call k + 1 when nothing failed before it),
-// which read fails; the outcome, and whether bytes 128..255 got the image's.
-TEST(EepromWriteTest, UpperHalfCheck) {
-  enum Upper { Blank, SignatureAt128, CopyOfFirstHalf };
-  auto calls = [](int first, int count) {
-    std::set<int> s;
-    for (int i = 0; i < count; ++i) s.insert(first + i);
-    return s;
-  };
+// The size check tells the halves apart by reading the part against itself,
+// before the first write. Each row: the part, what it holds before the write,
+// which word fails all ten attempts, which reads at sub-address 128 fail
+// (after how many that go through); the message, and what the part holds
+// afterwards.
+TEST(EepromWriteTest, SizeCheck) {
+  enum Content { Blank, SignatureAt128, CopyOfImageAt128, HalvesAlikeSigned };
+  enum After { Image, Old, LowHalfOnly };
+  const char *const kNoFit = kImageDoesNotFit;
   struct Case {
     const char *name;
     size_t size;
-    Upper upper;
-    std::set<int> failWrites;
-    uint32_t failReadAt;
-    bool ok;
-    bool upperWritten;
+    Content content;
+    int failingWord;  // -1: none
+    int readsBeforeFailing;
+    int readFailures;  // at sub-address 128; 0: none
+    const char *message;
+    After after;  // LowHalfOnly: 0..127 the image's (but failed words), the rest old
   };
   const Case cases[] = {
-      {"256 blank", 256, Blank, {}, 0xFFFFFFFF, true, true},
-      {"256 signature at 128", 256, SignatureAt128, {}, 0xFFFFFFFF, true, true},
-      // The one 256-byte part taken for a 128-byte one: its whole upper half
-      // already mirrors the new first half. Refused, never corrupted.
-      {"256 upper half a copy of the first", 256, CopyOfFirstHalf, {}, 0xFFFFFFFF, false, false},
-      {"256 word 0 fails", 256, SignatureAt128, calls(1, 10), 0xFFFFFFFF, false, true},
-      {"256 mirror read fails", 256, Blank, {}, 128, false, false},
-      {"128", 128, Blank, {}, 0xFFFFFFFF, false, false},
-      {"128 word 0 fails", 128, Blank, calls(1, 10), 0xFFFFFFFF, false, false},
-      // The failed word's mirror differs from the image: it must not count.
-      {"128 word 5 fails", 128, Blank, calls(6, 10), 0xFFFFFFFF, false, false},
-      {"128 word 5 fails 9 times", 128, Blank, calls(6, 9), 0xFFFFFFFF, false, false},
+      {"256 blank", 256, Blank, -1, 0, 0, kSuccess, Image},
+      {"256 signature at 128", 256, SignatureAt128, -1, 0, 0, kSuccess, Image},
+      {"256 upper half a copy of the new first", 256, CopyOfImageAt128, -1, 0, 0, kSuccess, Image},
+      // Halves alike and signed: taken for a 128-byte part holding an image.
+      {"256 halves alike, signed", 256, HalvesAlikeSigned, -1, 0, 0, kNoFit, Old},
+      {"256 word 0 fails", 256, SignatureAt128, 0, 0, 0, kWriteError, Image},
+      // A part still busy answers a read late: the reads are retried.
+      {"256 size read fails 9 times", 256, SignatureAt128, -1, 0, 9, kSuccess, Image},
+      {"256 size read fails 10 times", 256, SignatureAt128, -1, 0, 10, kWriteError, Old},
+      {"256 blank, second size read fails 9 times", 256, Blank, -1, 1, 9, kSuccess, Image},
+      {"256 blank, second size read fails 10 times", 256, Blank, -1, 1, 10, kWriteError, LowHalfOnly},
+      {"128 blank", 128, Blank, -1, 0, 0, kWriteError, LowHalfOnly},
+      {"128 blank, word 0 fails", 128, Blank, 0, 0, 0, kWriteError, LowHalfOnly},
+      {"128 blank, word 5 fails", 128, Blank, 5, 0, 0, kWriteError, LowHalfOnly},
+      {"128 signed", 128, HalvesAlikeSigned, -1, 0, 0, kNoFit, Old},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const ConfigImage image = Template();
     FakePart part(c.size);
-    if (c.upper == SignatureAt128) PutSignatureAt128(part);
-    if (c.upper == CopyOfFirstHalf) std::memcpy(part.bytes.data() + 128, ImageBytes(image), 128);
-    const std::vector<uint8_t> before = part.bytes;
-    part.failWrites = c.failWrites;
-    part.failReadAt = c.failReadAt;
-    const TransferReport report = WriteEeprom(part, image, 138);
-    EXPECT_EQ(report.ok, c.ok);
-    EXPECT_EQ(Messages(report), Texts{c.ok ? kSuccess : kWriteError});
-    // Every word holds the image's bytes or what it held before; the first
-    // half is never overwritten by the upper half.
-    for (size_t w = 0; w < c.size / 4; ++w) {
-      const std::vector<uint8_t> now = Slice(part.bytes, 4 * w, 4 * w + 4);
-      EXPECT_TRUE(now == Bytes(image, 4 * w, 4 * w + 4) || now == Slice(before, 4 * w, 4 * w + 4))
-          << "word " << w;
+    if (c.content == SignatureAt128) PutSignatureAt128(part);
+    if (c.content == CopyOfImageAt128) std::memcpy(part.bytes.data() + 128, ImageBytes(image), 128);
+    if (c.content == HalvesAlikeSigned) {
+      ConfigImage old;
+      BuildTemplate(old, TemplateCamera, 17, 0);
+      for (size_t at = 0; at < c.size; ++at) part.bytes[at] = ImageBytes(old)[at % 128];
     }
-    if (c.size == 256) {
-      EXPECT_EQ(Slice(part.bytes, 128, 256),
-                c.upperWritten ? Bytes(image, 128, 256) : Slice(before, 128, 256));
-    } else if (c.failWrites.empty()) {
-      EXPECT_EQ(part.bytes, Bytes(image, 0, 128));
+    const std::vector<uint8_t> before = part.bytes;
+    if (c.failingWord >= 0) {
+      // Word k's first attempt is write call k + 1: nothing failed before it.
+      for (int call = 1; call <= 10; ++call) part.failWrites.insert(c.failingWord + call);
+    }
+    if (c.readFailures != 0) {
+      part.failReadAt = 128;
+      part.readsBeforeFailing = c.readsBeforeFailing;
+      part.readFailures = c.readFailures;
+    }
+    const TransferReport report = WriteEeprom(part, image, 138);
+    EXPECT_EQ(report.ok, c.message == kSuccess);
+    EXPECT_EQ(Messages(report), Texts{c.message});
+    std::vector<uint8_t> expected = before;
+    if (c.after == Image) std::memcpy(expected.data(), ImageBytes(image), c.size);
+    if (c.after == LowHalfOnly) std::memcpy(expected.data(), ImageBytes(image), 128);
+    // A word that failed all its attempts keeps what it held.
+    if (c.failingWord >= 0) {
+      std::memcpy(expected.data() + 4 * c.failingWord, before.data() + 4 * c.failingWord, 4);
+    }
+    EXPECT_EQ(part.bytes, expected);
+  }
+}
+
+// A part may acknowledge a word and not store it. For every word of both
+// images on both part sizes, over a blank part and over a signed one: a
+// reported success means the part holds the image; otherwise every word holds
+// the image's bytes or its old ones, and a 128-byte part never gets the
+// image's upper half on its first.
+TEST(EepromWriteTest, EveryWordAcknowledgedButNotStored) {
+  struct ImageCase {
+    const char *name;
+    int used;
+  };
+  const ImageCase images[] = {{"64 words", 138}, {"32 words", 106}};
+  for (size_t size : {size_t{256}, size_t{128}}) {
+    for (bool blank : {true, false}) {
+      for (const ImageCase &ic : images) {
+        ConfigImage image = Template();
+        if (ic.used <= 128) std::memset(ImageBytes(image) + 128, 0xFF, 128);
+        const int words = WordsForUsed(ic.used);
+        for (int w = 0; w < words; ++w) {
+          SCOPED_TRACE(std::to_string(size) + (blank ? " blank, " : " signed, ") + ic.name +
+                       ", word " + std::to_string(w));
+          FakePart part(size);
+          if (!blank) {
+            ConfigImage old;
+            BuildTemplate(old, TemplateCamera, 17, 0x40);
+            std::memcpy(part.bytes.data(), ImageBytes(old), size);
+          }
+          const std::vector<uint8_t> before = part.bytes;
+          part.dropAt.insert(4u * w);
+          const TransferReport report = WriteEeprom(part, image, ic.used);
+          const bool fits = size_t(words) * 4 <= size;
+          const bool dropMatters =
+              std::memcmp(ImageBytes(image) + 4 * w, before.data() + (4 * w) % size, 4) != 0;
+          EXPECT_EQ(report.ok, fits && !dropMatters);
+          if (report.ok) {
+            EXPECT_EQ(Slice(part.bytes, 0, 4 * words), Bytes(image, 0, 4 * words));
+          }
+          for (size_t at = 0; at < size; at += 4) {
+            const bool isOld = Slice(part.bytes, at, at + 4) == Slice(before, at, at + 4);
+            const bool isImage = Slice(part.bytes, at, at + 4) == Bytes(image, at, at + 4);
+            EXPECT_TRUE(isOld || isImage) << "word " << at / 4;
+          }
+          // A signed 128-byte part that cannot take the image keeps it whole.
+          if (!fits && !blank) EXPECT_EQ(part.bytes, before);
+        }
+      }
     }
   }
 }
@@ -160,9 +228,10 @@ TEST(EepromWriteTest, OnlyTheWordsAskedFor) {
   std::memcpy(part.bytes.data(), ImageBytes(image), 256);
   part.bytes[200] ^= 0xFF;  // word 50
   part.bytes[9] ^= 0xFF;    // word 2
-  ASSERT_TRUE(WriteImageWords(part, image, kFullWords, (uint64_t{1} << 50) | (uint64_t{1} << 2)));
+  ASSERT_EQ(WriteOutcome::Written, WriteImageWords(part, image, kFullWords, (uint64_t{1} << 50) | (uint64_t{1} << 2)));
   EXPECT_EQ(part.bytes, Bytes(image, 0, 256));
-  EXPECT_EQ(part.log, (std::vector<std::string>{"w 8", "r 128", "w 200"}));
+  // The size is told before the first write, by the first pair that differs.
+  EXPECT_EQ(part.log, (std::vector<std::string>{"r 0", "r 128", "w 8", "w 200"}));
 }
 
 TEST(EepromWriteTest, OnlyLowWordsLeaveTheUpperHalfUnlooked) {
@@ -170,7 +239,7 @@ TEST(EepromWriteTest, OnlyLowWordsLeaveTheUpperHalfUnlooked) {
   const ConfigImage image = Template();
   std::memcpy(part.bytes.data(), ImageBytes(image), 256);
   part.bytes[9] ^= 0xFF;  // word 2
-  ASSERT_TRUE(WriteImageWords(part, image, kFullWords, ChangedWords(image, part.bytes.data(), kFullWords)));
+  ASSERT_EQ(WriteOutcome::Written, WriteImageWords(part, image, kFullWords, ChangedWords(image, part.bytes.data(), kFullWords)));
   EXPECT_EQ(part.log, (std::vector<std::string>{"w 8"}));
 }
 
@@ -184,7 +253,7 @@ TEST(EepromWriteTest, MeasuringTheUpperHalfWritesNothing) {
   part.bytes[200] ^= 0xFF;  // word 50
   const uint64_t changed = ChangedWords(image, part.bytes.data(), kFullWords);
   EXPECT_EQ(changed, uint64_t{1} << 50);
-  ASSERT_TRUE(WriteImageWords(part, image, kFullWords, changed));
+  ASSERT_EQ(WriteOutcome::Written, WriteImageWords(part, image, kFullWords, changed));
   EXPECT_EQ(part.bytes, Bytes(image, 0, 256));
   EXPECT_EQ(std::count(part.log.begin(), part.log.end(), "w 200"), 1);
   EXPECT_EQ(std::count_if(part.log.begin(), part.log.end(),

@@ -240,8 +240,9 @@ TEST(QvtoolE2e, AWordThatFailsTenTimesFailsTheBoardAndUsesNoNumber) {
   EXPECT_NE(std::string::npos, run.out.find("failed: Error while writing EPROM")) << run.out;
   EXPECT_FALSE(fs::exists(work / "qvtool-serial.txt"));
   EXPECT_NE(std::string::npos, ReadText(work / "log.csv").find(",1,failed: Error while writing EPROM,"));
-  // One descriptor for the read before the write, ten for the attempts.
-  EXPECT_EQ(11, Count(ReadText(work / "trace.log"), "set 0x1007 0410a001"));
+  // One descriptor for the read before the write, one for the size check
+  // (a blank part: every pair is read), ten for the attempts.
+  EXPECT_EQ(12, Count(ReadText(work / "trace.log"), "set 0x1007 0410a001"));
 }
 
 TEST(QvtoolE2e, A128BytePart) {
@@ -263,11 +264,13 @@ TEST(QvtoolE2e, A128BytePart) {
   EXPECT_EQ(0, raw.status);
   EXPECT_EQ(ReadText(work / "eeprom0.bin"), raw.out);
   EXPECT_EQ(0, Tool(work, world, {"eeprom", "verify", "back.bin"}).status);
-  // The full template does not fit: the part's first half is kept safe.
-  EXPECT_EQ(1, Tool(work, world, {"eeprom", "write", "t.toml", "--no-backup"}).status);
-  // Words 0..31 went out; the upper half would have wrapped onto them.
-  ASSERT_EQ(0, Tool(work, world, {"image", "encode", "t.toml", "-o", "t.bin"}).status);
-  EXPECT_EQ(ReadText(work / "t.bin").substr(0, 128), ReadText(work / "eeprom0.bin"));
+  // The full template does not fit: the part holds an image, which is kept
+  // whole; nothing is written.
+  const Outcome big = Tool(work, world, {"eeprom", "write", "t.toml", "--no-backup"});
+  EXPECT_EQ(1, big.status);
+  EXPECT_NE(std::string::npos, big.out.find("Image does not fit this 128-byte EPROM; nothing was written"))
+      << big.out;
+  EXPECT_EQ(ReadText(work / "back.bin"), ReadText(work / "eeprom0.bin"));
 }
 
 TEST(QvtoolE2e, MalformedDecodedFileAndUsageErrorsAreStatus2) {

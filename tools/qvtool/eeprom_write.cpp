@@ -71,10 +71,10 @@ BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOpt
   const uint64_t all = words >= 64 ? ~uint64_t{0} : (uint64_t{1} << words) - 1;
   const uint64_t only =
       (opt.full || !before.hasSignature) ? all : ChangedWords(img, before.bytes, words);
-  const bool written = WriteImageWords(port, img, words, only);
+  const WriteOutcome written = WriteImageWords(port, img, words, only);
   result.wordsWritten = port.wordsWritten();
-  if (!written) {
-    result.error = "Error while writing EPROM";
+  if (written != WriteOutcome::Written) {
+    result.error = written == WriteOutcome::DoesNotFit ? kImageDoesNotFit : "Error while writing EPROM";
     return result;
   }
   if (opt.verify) {
