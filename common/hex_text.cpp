@@ -38,6 +38,12 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+bool IsBlankText(const char *text) {
+  if (text == nullptr) return true;
+  while (IsBlank(*text)) ++text;
+  return *text == '\0';
+}
+
 bool IsHexNumber(const char *text) {
   const char *begin;
   const char *end;

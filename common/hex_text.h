@@ -9,6 +9,10 @@
 // character.
 int HexDigitValue(char c);
 
+// Whether text holds nothing but blanks (space, tab), or nothing at all: a
+// field left empty, as far as the user can see.
+bool IsBlankText(const char *text);
+
 // Whether text is a hexadecimal number as typed: blanks (space, tab) around
 // it, one leading "0x" or "0X", then at least one digit and nothing else. The
 // empty text (and a text of blanks only) counts too: it reads as 0. Any

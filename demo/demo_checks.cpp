@@ -16,14 +16,15 @@ void ShowDemoWarning(HWND dialog, const char *text) {
   MessageBoxA(dialog, text, kDemoCaption, MB_OK | MB_ICONWARNING);
 }
 
+// Blanks alone are an empty field: nothing to send, and never a 0.
 bool RequireRegisterIndex(HWND dialog, const char *text) {
-  if (text[0] != '\0') return true;
+  if (!IsBlankText(text)) return true;
   ShowDemoWarning(dialog, "You must specify a register index");
   return false;
 }
 
 bool RequireValue(HWND dialog, const char *text) {
-  if (text[0] != '\0') return true;
+  if (!IsBlankText(text)) return true;
   ShowDemoWarning(dialog, "You must enter a value to set");
   return false;
 }

@@ -7,7 +7,7 @@
 
 void ShowDemoWarning(HWND dialog, const char *text);
 
-// True when `text` is not empty; otherwise warns "You must specify a register
+// True when `text` holds more than blanks; otherwise warns "You must specify a register
 // index" / "You must enter a value to set" and returns false.
 bool RequireRegisterIndex(HWND dialog, const char *text);
 bool RequireValue(HWND dialog, const char *text);

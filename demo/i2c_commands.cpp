@@ -27,7 +27,8 @@ bool ReadI2cFields(HWND dialog, I2cFields *fields) {
   }
   GetFieldText(dialog, IDC_REG_INDEX, fields->indexText, sizeof(fields->indexText));
   if (!RequireHexNumber(dialog, fields->indexText, kRegisterIndexNotNumber)) return false;
-  fields->target.hasIndex = fields->indexText[0] != '\0';
+  // An index of blanks only is no index: a plain transfer, as when empty.
+  fields->target.hasIndex = !IsBlankText(fields->indexText);
   fields->target.index = ParseHexText(fields->indexText);
   if (g_demoI2cFormat.subAddressWidth != 0) return RequireRegisterIndex(dialog, fields->indexText);
   return true;

@@ -63,18 +63,56 @@ void OnSelectDevice(HWND dialog, WPARAM) {
 
 namespace {
 
-DWORD ParseWidthField(HWND dialog, int id) {
-  char text[2];  // the first character only: "10" is width 1
+struct WidthField {
+  int id;
+  DWORD DemoI2cFormat::*width;
+  const char *mistyped;  // the warning when its character is no hex digit
+};
+
+const WidthField kWidthFields[] = {
+    {IDC_SUB_ADDRESS_WIDTH, &DemoI2cFormat::subAddressWidth,
+     "I2C register index width must be a hexadecimal digit"},
+    {IDC_READ_WIDTH, &DemoI2cFormat::readWidth, "I2C read width must be a hexadecimal digit"},
+    {IDC_WRITE_WIDTH, &DemoI2cFormat::writeWidth, "I2C write width must be a hexadecimal digit"},
+};
+
+// The field's first character as a width ("10" is width 1; empty is 0);
+// false when that character is no hexadecimal digit.
+bool ParseWidthField(HWND dialog, int id, DWORD *width) {
+  char text[2];
   GetFieldText(dialog, id, text, sizeof(text));
-  return ParseHexText(text);
+  if (text[0] == '\0') {
+    *width = 0;
+    return true;
+  }
+  const int digit = HexDigitValue(text[0]);
+  if (digit < 0) return false;
+  *width = static_cast<DWORD>(digit);
+  return true;
 }
 
 }  // namespace
 
-void OnWidthField(HWND dialog, WPARAM) {
-  g_demoI2cFormat.subAddressWidth = ParseWidthField(dialog, IDC_SUB_ADDRESS_WIDTH);
-  g_demoI2cFormat.readWidth = ParseWidthField(dialog, IDC_READ_WIDTH);
-  g_demoI2cFormat.writeWidth = ParseWidthField(dialog, IDC_WRITE_WIDTH);
+// A mistyped width is never sent as 0: a field whose character is no digit
+// keeps the width the driver has. When it is the field that notified, nothing
+// is sent or cleared at all, and the warning comes with the change only, not
+// with the focus moving in or out (the warning box itself moves it).
+void OnWidthField(HWND dialog, WPARAM command) {
+  DemoI2cFormat format = g_demoI2cFormat;
+  const WidthField *mistyped = nullptr;
+  for (const WidthField &field : kWidthFields) {
+    DWORD width = 0;
+    if (ParseWidthField(dialog, field.id, &width)) {
+      format.*field.width = width;
+    } else if (field.id == LOWORD(command)) {
+      mistyped = &field;
+    }
+  }
+  if (mistyped != nullptr) {
+    if (HIWORD(command) == EN_CHANGE) ShowDemoWarning(dialog, mistyped->mistyped);
+    return;
+  }
+  g_demoI2cFormat = format;
   ULONG word = (g_demoI2cFormat.writeWidth << 16) | (g_demoI2cFormat.readWidth << 8) |
                g_demoI2cFormat.subAddressWidth;
   g_pDevice->SetPropertyOk(PROP_I2C_FORMAT_SET, &word);  // not reported

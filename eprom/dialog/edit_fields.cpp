@@ -18,18 +18,19 @@ const BoundEdit kIdentity[] = {
     {IDC_PRODUCT_ID, FIELD(productId), 2, "Product ID"},
 };
 
+// Slots numbered as the dialog's "Oem 0, 1, 2, 3" box numbers them.
 const BoundEdit kOemI2c[] = {
-    {IDC_OEM_I2C_0, FIELD(oemI2cAddress) + 0, 1, "OEM I2C 1"},
-    {IDC_OEM_I2C_1, FIELD(oemI2cAddress) + 1, 1, "OEM I2C 2"},
-    {IDC_OEM_I2C_2, FIELD(oemI2cAddress) + 2, 1, "OEM I2C 3"},
-    {IDC_OEM_I2C_3, FIELD(oemI2cAddress) + 3, 1, "OEM I2C 4"},
+    {IDC_OEM_I2C_0, FIELD(oemI2cAddress) + 0, 1, "OEM I2C 0"},
+    {IDC_OEM_I2C_1, FIELD(oemI2cAddress) + 1, 1, "OEM I2C 1"},
+    {IDC_OEM_I2C_2, FIELD(oemI2cAddress) + 2, 1, "OEM I2C 2"},
+    {IDC_OEM_I2C_3, FIELD(oemI2cAddress) + 3, 1, "OEM I2C 3"},
 };
 
 const BoundEdit kOemType[] = {
-    {IDC_OEM_TYPE_0, FIELD(oemDeviceType) + 0, 1, "OEM Type 1"},
-    {IDC_OEM_TYPE_1, FIELD(oemDeviceType) + 1, 1, "OEM Type 2"},
-    {IDC_OEM_TYPE_2, FIELD(oemDeviceType) + 2, 1, "OEM Type 3"},
-    {IDC_OEM_TYPE_3, FIELD(oemDeviceType) + 3, 1, "OEM Type 4"},
+    {IDC_OEM_TYPE_0, FIELD(oemDeviceType) + 0, 1, "OEM Type 0"},
+    {IDC_OEM_TYPE_1, FIELD(oemDeviceType) + 1, 1, "OEM Type 1"},
+    {IDC_OEM_TYPE_2, FIELD(oemDeviceType) + 2, 1, "OEM Type 2"},
+    {IDC_OEM_TYPE_3, FIELD(oemDeviceType) + 3, 1, "OEM Type 3"},
 };
 
 const BoundEdit kPicture[] = {

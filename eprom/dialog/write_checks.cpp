@@ -2,26 +2,62 @@
 
 #include <string>
 
+#include "dialog_refresh.h"
 #include "edit_fields.h"
 #include "hex_text.h"
 #include "programmer_ids.h"
 #include "programmer_tables.h"
+#include "templates.h"
 #include "string_edits.h"
 #include "warnings.h"
 
 namespace {
 
-constexpr int kTextChars = 80;  // what the edit handlers read
+constexpr int kTextChars = 80;  // what the edit handlers read: 79 and the terminator
 
 const char *const kStringLabels[kStringKindCount] = {"Vendor String", "Product String",
                                                      "Serial Number"};
 
+bool Lists(const IdList &list, int id) {
+  for (size_t i = 0; i < list.count; ++i) {
+    if (list.ids[i] == id) return true;
+  }
+  return false;
+}
+
+// A refused field may be disabled (a typo in Gamma, then Sensor switched
+// off): its value still goes to the part, so the write still waits for it,
+// and the warning says how to reach it.
+std::string HowToReach(HWND dialog, int id) {
+  if (IsWindowEnabled(GetDlgItem(dialog, id))) return std::string();
+  for (unsigned section = 0; section < kBoardSectionCount; ++section) {
+    if (!Lists(kSectionControls[section], id)) continue;
+    char caption[64];  // the box's own caption: "Sensor", "Oem 0, 1, 2, 3"
+    caption[0] = '\0';
+    GetDlgItemTextA(dialog, kSectionBoxes[section].boxId, caption, sizeof caption);
+    return std::string(" (switch ") + caption + " on to correct it)";
+  }
+  if (Lists(kSharedDefaultControls, id)) {
+    return " (switch on one of Sensor and Video Decoder, not both, to correct it)";
+  }
+  if (id == IDC_OEM_RSVD) return " (empty the three strings to correct it)";
+  return std::string();
+}
+
+// A number longer than the handlers read was stored from its first 79
+// characters only, so it is refused as a whole rather than judged on them.
 bool EditHoldsNumber(HWND dialog, int id, const char *label) {
-  char text[kTextChars];
-  text[0] = '\0';
-  GetDlgItemTextA(dialog, id, text, kTextChars);
-  if (IsHexNumber(text)) return true;
-  ShowWarning(dialog, (std::string(label) + ": not a hexadecimal number").c_str());
+  const char *why = nullptr;
+  if (GetWindowTextLengthA(GetDlgItem(dialog, id)) >= kTextChars) {
+    why = ": longer than 79 characters";
+  } else {
+    char text[kTextChars];
+    text[0] = '\0';
+    GetDlgItemTextA(dialog, id, text, kTextChars);
+    if (!IsHexNumber(text)) why = ": not a hexadecimal number";
+  }
+  if (why == nullptr) return true;
+  ShowWarning(dialog, (std::string(label) + why + HowToReach(dialog, id)).c_str());
   return false;
 }
 
