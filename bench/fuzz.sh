@@ -69,7 +69,7 @@ for t in "${targets[@]}"; do
   printf '%-8s %12s %10s %8.1f\n' "$t" "${execs:-?}" "${rate:-?}" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
   if ((rc != 0)); then
     echo "fuzz_$t found a failing input (status $rc), see $log:" >&2
-    grep -E 'invariant broken|ERROR|SUMMARY|Test unit written' "$log" | head -5 >&2
+    grep -E 'invariant broken|ERROR|SUMMARY|Test unit written' "$log" | awk 'NR <= 5' >&2
     status=1
   fi
 done

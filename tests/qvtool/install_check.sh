@@ -13,7 +13,8 @@ for f in bin/qvBurn bin/qvProbe bin/qvtool share/man/man1/qvtool.1 \
          share/doc/qvtools/LICENSE share/doc/qvtools/THIRD-PARTY-NOTICES.txt; do
   [ -e "$work/usr/$f" ] || { echo "missing: $f"; exit 1; }
 done
-"$work/usr/bin/qvtool" --help | grep -q "eeprom template" || { echo "installed qvtool does not run"; exit 1; }
+help=$("$work/usr/bin/qvtool" --help) || { echo "installed qvtool does not run"; exit 1; }
+grep -q "eeprom template" <<<"$help" || { echo "installed qvtool does not run"; exit 1; }
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$work"/usr/share/applications/*.desktop
 fi

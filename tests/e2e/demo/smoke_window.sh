@@ -82,7 +82,7 @@ unset QV_UI QV_UI_SCRIPT
 pid=$!
 dialog=
 for _ in $(seq 1 200); do
-  dialog=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | head -1)
+  dialog=$(xdotool search --onlyvisible --name "$caption" 2>/dev/null | awk 'NR == 1')
   [ -n "$dialog" ] && break
   kill -0 "$pid" 2>/dev/null || fail "qvProbe ended before its dialog appeared"
   sleep 0.1
@@ -103,7 +103,7 @@ sleep 0.3
 import -window "$dialog" "$artifacts/qvprobe_dialog.png" || fail "no screenshot of the dialog"
 
 click $(centre 54 179 80 18)              # Display Prop Pages...: 1025
-frame=$(timeout 20 xdotool search --sync --onlyvisible --name "$frame_caption" | head -1)
+frame=$(timeout 20 xdotool search --sync --onlyvisible --name "$frame_caption" | awk 'NR == 1')
 [ -n "$frame" ] || fail "no property frame after Display Prop Pages..."
 sleep 0.3
 import -window "$frame" "$artifacts/qvprobe_property_frame.png" ||

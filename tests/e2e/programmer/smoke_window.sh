@@ -28,14 +28,14 @@ fail() {
 unset QV_UI QV_UI_SCRIPT QV_SIM
 XDG_STATE_HOME=$work/state "$program" >"$work/out" 2>"$work/err" &
 pid=$!
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^QV6150/6250/6260/6270 EPROM Programmer$' | head -1)
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^QV6150/6250/6260/6270 EPROM Programmer$' | awk 'NR == 1')
 [ -n "$dialog" ] || fail "no programmer dialog"
 sleep 0.3
 import -window root "$artifacts/qvburn_dialog.png" || fail "no screenshot"
 
 click $(centre 343 100 64 14)             # "QV6150 Default"
 click $(centre 343 178 64 14)             # "Write EPROM"
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^QV6150/QV6250/QV6260/QV6270 EPROM Programmer$' | head -1)
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^QV6150/QV6250/QV6260/QV6270 EPROM Programmer$' | awk 'NR == 1')
 [ -n "$box" ] || fail "no message box after Write EPROM"
 sleep 0.3
 import -window root "$artifacts/qvburn_message.png" || fail "no screenshot"

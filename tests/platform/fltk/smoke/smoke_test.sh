@@ -41,7 +41,7 @@ visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; 
 "$program" >"$log" 2>"$work/err" &
 pid=$!
 wait_line init
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^FLTK Smoke$' | head -1)
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^FLTK Smoke$' | awk 'NR == 1')
 [ -n "$dialog" ] || fail "no window \"FLTK Smoke\""
 # The hidden main window has no X window at all, mapped or not.
 [ -z "$(xdotool search --name '^Smoke Main$' 2>/dev/null)" ] || fail "the hidden main window exists on the display"
@@ -69,7 +69,7 @@ wait_line "cmd 106 0x1"
 import -window "$dialog" "$artifacts/fltk_smoke_dialog.png" || fail "no screenshot"
 
 click $(centre 7 129 50 14)               # "Warn...": a message box
-box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Smoke Warning$' | head -1)
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Smoke Warning$' | awk 'NR == 1')
 [ -n "$box" ] || fail "no message box"
 import -window "$box" "$artifacts/fltk_smoke_message.png" || fail "no screenshot"
 xdotool windowfocus --sync "$box" key Return
