@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../driver/sim_temp_dir.h"
+#include "../../sim/sim_temp_dir.h"
 #include "com_debug.h"
 #include "custom_property.h"
 #include "filter.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../driver/sim_temp_dir.h"
+#include "../../sim/sim_temp_dir.h"
 #include "backend.h"
 #include "com_debug.h"
 #include "filter.h"

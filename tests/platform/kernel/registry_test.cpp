@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../driver/sim_temp_dir.h"
+#include "../../sim/sim_temp_dir.h"
 #include "sim_world.h"
 
 namespace {
