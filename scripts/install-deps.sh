@@ -8,10 +8,11 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev googletest
   libfltk1.3-dev fonts-liberation
-  libtomlplusplus-dev
+  libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
   xvfb xauth xdotool x11-apps imagemagick unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  wine wine64
+  wine wine64 nsis
+  lintian mandoc
 )
 
 missing=()
