@@ -70,9 +70,7 @@ TEST(ToolPieces, CounterStartsAtOneAndAdvances) {
     ASSERT_TRUE(lock.WriteNext(5, &error));
     ASSERT_TRUE(lock.ReadNext(&next, &error));
     EXPECT_EQ(5u, next);
-    EXPECT_TRUE(std::filesystem::exists(path + ".lock"));
   }
-  EXPECT_FALSE(std::filesystem::exists(path + ".lock"));
   std::ofstream(path) << "x12\n";
   CounterLock lock(path);
   std::string error;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "os_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,18 +31,23 @@ std::string SaveBackup(const std::string &dir, const std::tm &now, const uint8_t
     *error = dir + ": " + ec.message();
     return std::string();
   }
+  // Complete on the disk under a name of this process's own first, then
+  // given the first free backup name: a failed backup leaves no file that
+  // looks like one, and stations sharing the folder never take one name.
+  const std::string temp = (fs::path(dir) / (".qvtool-backup-" + UniqueTempTag() + ".tmp")).string();
+  if (!WriteFileSynced(temp, std::string(reinterpret_cast<const char *>(bytes), size), error)) {
+    return std::string();
+  }
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
   for (int n = 1; n < 100000; ++n) {
     const std::string path = (fs::path(dir) / (std::string(stamp) + "-" + std::to_string(n) + ".bin")).string();
-    if (fs::exists(path, ec)) continue;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes), static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) break;
-    return path;
+    bool taken = false;
+    if (PublishNewFile(temp, path, &taken, error)) return path;
+    if (!taken) break;
   }
-  *error = dir + ": the backup cannot be written";
+  if (error->empty()) *error = dir + ": no free backup name";
+  fs::remove(temp, ec);
   return std::string();
 }
 

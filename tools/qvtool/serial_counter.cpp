@@ -1,12 +1,16 @@
 #include "serial_counter.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <thread>
+
+#include "os_files.h"
 
 namespace fs = std::filesystem;
 
@@ -16,9 +20,16 @@ constexpr auto kLockPoll = std::chrono::milliseconds(5);
 constexpr auto kLockWait = std::chrono::seconds(30);
 
 std::string Digits(uint64_t v, int width) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%0*llu", width, static_cast<unsigned long long>(v));
-  return b;
+  std::string text = std::to_string(v);
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), '0');
+  return text;
+}
+
+// {n:0W}: W, or -1 when name is not of that form or W is out of range.
+int PaddedWidth(const std::string &name) {
+  if (name.size() < 4 || name.size() > 5 || name.compare(0, 3, "n:0") != 0) return -1;
+  if (name.find_first_not_of("0123456789", 3) != std::string::npos) return -1;
+  return std::stoi(name.substr(3));
 }
 
 }  // namespace
@@ -27,6 +38,14 @@ bool ExpandSerialPattern(const std::string &pattern, uint64_t n, const std::tm &
                          std::string *out, std::string *error) {
   out->clear();
   for (size_t i = 0; i < pattern.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(pattern[i]);
+    if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02x", c);
+      *error = "serial pattern: control character " + std::string(code) + " at position " +
+               std::to_string(i + 1);
+      return false;
+    }
     if (pattern[i] != '{') {
       out->push_back(pattern[i]);
       continue;
@@ -37,11 +56,14 @@ bool ExpandSerialPattern(const std::string &pattern, uint64_t n, const std::tm &
       return false;
     }
     const std::string name = pattern.substr(i + 1, close - i - 1);
+    const int width = PaddedWidth(name);
     if (name == "n") {
       *out += Digits(n, 1);
-    } else if (name.size() >= 4 && name.size() <= 5 && name.compare(0, 3, "n:0") == 0 &&
-               name.find_first_not_of("0123456789", 3) == std::string::npos) {
-      *out += Digits(n, std::stoi(name.substr(3)));
+    } else if (width > kMaxSerialWidth) {
+      *error = "serial pattern: {" + name + "} is wider than " + std::to_string(kMaxSerialWidth) + " digits";
+      return false;
+    } else if (width >= 0) {
+      *out += Digits(n, width);
     } else if (name == "yyyy") {
       *out += Digits(static_cast<uint64_t>(date.tm_year + 1900), 4);
     } else if (name == "yy") {
@@ -59,26 +81,23 @@ bool ExpandSerialPattern(const std::string &pattern, uint64_t n, const std::tm &
   return true;
 }
 
-CounterLock::~CounterLock() {
-  if (!held_) return;
-  std::error_code ec;
-  fs::remove(path_ + ".lock", ec);
-}
+CounterLock::CounterLock(const std::string &path) : path_(path), lock_(new FileLock) {}
+
+CounterLock::~CounterLock() = default;
 
 bool CounterLock::Acquire(std::string *error) {
+  const std::string lockPath = path_ + ".lock";
+  // An older qvtool locked with a folder of this name, which a killed run
+  // left behind; an empty one is such a leftover and goes.
+  std::error_code ec;
+  if (fs::is_directory(lockPath, ec)) fs::remove(lockPath, ec);
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
-    std::error_code ec;
-    if (fs::create_directory(path_ + ".lock", ec)) {
-      held_ = true;
-      return true;
-    }
-    if (ec) {
-      *error = path_ + ".lock: " + ec.message();
-      return false;
-    }
+    bool busy = false;
+    if (lock_->TryLock(lockPath, &busy, error)) return true;
+    if (!busy) return false;
     if (std::chrono::steady_clock::now() > deadline) {
-      *error = path_ + ".lock: still held by another station (remove it if none is running)";
+      *error = lockPath + ": still locked by another station after 30 s";
       return false;
     }
     std::this_thread::sleep_for(kLockPoll);
@@ -99,31 +118,36 @@ bool CounterLock::ReadNext(uint64_t *next, std::string *error) {
   std::ostringstream text;
   text << in.rdbuf();
   std::string s = text.str();
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos) {
-    *error = path_ + ":1: the counter file holds no number";
+  // Digits and one line end, as this tool and any editor write it; a blank
+  // on either side is refused alike.
+  if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) {
+    s.resize(s.size() - 2);
+  } else if (!s.empty() && s.back() == '\n') {
+    s.pop_back();
+  }
+  const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  errno = 0;
+  char *end = nullptr;
+  const unsigned long long value = digits ? std::strtoull(s.c_str(), &end, 10) : 0;
+  if (!digits || errno == ERANGE || value == 0) {
+    *error = path_ + ":1: the counter file holds no number from 1 to 18446744073709551615";
     return false;
   }
-  *next = std::stoull(s);
+  *next = value;
   return true;
 }
 
 bool CounterLock::WriteNext(uint64_t next, std::string *error) {
-  const std::string side = path_ + ".new";
-  {
-    std::ofstream out(side, std::ios::binary | std::ios::trunc);
-    out << next << "\n";
-    out.flush();
-    if (!out) {
-      *error = side + ": cannot be written";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(side, path_, ec);
-  if (ec) {
-    *error = path_ + ": " + ec.message();
+  if (next == 0) {
+    *error = path_ + ": the counter cannot go past 18446744073709551615";
     return false;
   }
-  return true;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path_, ec);
+  const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if (fs::exists(status) && (status.permissions() & writable) == fs::perms::none) {
+    *error = path_ + ": the counter file is read-only";
+    return false;
+  }
+  return ReplaceFileDurably(path_, path_ + ".new", std::to_string(next) + "\n", error);
 }
