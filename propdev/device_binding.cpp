@@ -4,7 +4,12 @@
 #include "device_names.h"
 #include "property_device.h"
 
-CPropertyDevice::CPropertyDevice() : m_pCustomProperty(nullptr), m_gpioMask(0), m_lastResult(0) {}
+CPropertyDevice::CPropertyDevice()
+    : m_pCustomProperty(nullptr), m_gpioMask(0), m_lastResult(0), m_foundIndex(static_cast<size_t>(-1)) {}
+
+size_t CPropertyDevice::FoundDeviceIndex() const {
+  return m_foundIndex;
+}
 
 CPropertyDevice::~CPropertyDevice() {}
 

@@ -51,8 +51,9 @@ IBaseFilter *CPropertyDevice::FindCaptureFilterByName(const char *name) {
   const size_t nameLength = strlen(name);
   IBaseFilter *filter = nullptr;
   IMoniker *moniker = nullptr;
+  m_foundIndex = static_cast<size_t>(-1);
   monikers->Reset();
-  while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+  for (size_t index = 0; monikers->Next(1, &moniker, nullptr) == S_OK; ++index) {
     IPropertyBag *bag = nullptr;
     m_lastResult =
         moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void **>(&bag));
@@ -72,6 +73,7 @@ IBaseFilter *CPropertyDevice::FindCaptureFilterByName(const char *name) {
             moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
         if (FAILED(m_lastResult)) filter = nullptr;  // a failed bind hands out nothing
         if (filter != nullptr) {
+          m_foundIndex = index;
           moniker->Release();
           break;
         }
@@ -152,8 +154,10 @@ size_t CPropertyDevice::ListCaptureDevices(CaptureDeviceName *names, size_t cap)
 ICustomProperty *CPropertyDevice::OpenAt(size_t index) {
   ICustomProperty *bound = NULL;
   LONG result = 0;
+  m_foundIndex = static_cast<size_t>(-1);
   WalkCaptureDevices(m_lastResult, [&](size_t at, IMoniker *moniker) {
     if (at != index) return false;
+    m_foundIndex = index;
     IBaseFilter *filter = NULL;
     result = moniker->BindToObject(NULL, NULL, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
     if (SUCCEEDED(result) && filter != NULL) {

@@ -49,6 +49,10 @@ class CPropertyDevice {
   size_t ListCaptureDevices(CaptureDeviceName *names, size_t cap);
   // Binds device `index` of that order, as OpenByName binds a found filter.
   ICustomProperty *OpenAt(size_t index);
+  // That order's index of the device the last search found (the one Open,
+  // OpenByName or OpenAt bound or tried to bind), or (size_t)-1 when none:
+  // so the tool can name the board it actually works on.
+  size_t FoundDeviceIndex() const;
   // Whether the device can be bound now; the current binding stays as it is.
   bool IsPresentByName(const char *name);
   bool IsPresent();
@@ -117,4 +121,5 @@ class CPropertyDevice {
   ICustomProperty *m_pCustomProperty;
   ULONG m_gpioMask;
   LONG m_lastResult;
+  size_t m_foundIndex;
 };

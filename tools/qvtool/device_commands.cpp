@@ -26,13 +26,13 @@ std::string Code(long code) {
 
 bool Number(const CommandLine &cl, size_t word, const char *what, uint32_t *v, ToolOutput &out) {
   if (ParseNumber(cl.words[word], v)) return true;
-  out.Error(std::string(what) + ": not a hexadecimal number: " + cl.words[word]);
+  out.Error(UsageMistake(cl, std::string(what) + ": not a hexadecimal number: " + cl.words[word]));
   return false;
 }
 
 bool OptionNumber(const CommandLine &cl, const char *option, uint32_t *v, ToolOutput &out) {
   if (ParseNumber(cl.Value(option), v)) return true;
-  out.Error(std::string(option) + ": not a hexadecimal number: " + cl.Value(option));
+  out.Error(UsageMistake(cl, std::string(option) + ": not a hexadecimal number: " + cl.Value(option)));
   return false;
 }
 
@@ -57,10 +57,7 @@ uint32_t LittleEndian(const uint8_t *b, uint32_t n) {
 #define OPEN_BOARD()                                                                    \
   ComSession com;                                                                       \
   BoundBoard board;                                                                     \
-  if (!OpenBoard(cl.hasDevice, cl.device, &board)) {                                    \
-    out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");    \
-    return kExitNoDevice;                                                               \
-  }                                                                                     \
+  if (const int opened = OpenOneBoard(cl, out, &board)) return opened;                 \
   CPropertyDevice &dev = *board.device
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "commands.h"
+
 namespace {
 
 constexpr size_t kMaxDevices = 64;
@@ -52,28 +54,55 @@ std::vector<DeviceListing> ListDevices() {
   return out;
 }
 
-bool OpenBoard(bool byName, const std::string &name, BoundBoard *board) {
-  if (byName) {
-    // Only the named device: unlike the programs, no fallback to another.
-    const std::vector<std::string> names = DeviceNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (names[i].compare(0, name.size(), name) == 0 && BindAt(i, names[i], board)) return true;
-    }
-    return false;
+namespace {
+
+// Boards (devices that bind) among `indices`, bound.
+std::vector<BoundBoard> BindAll(const std::vector<std::string> &names, const std::vector<size_t> &indices) {
+  std::vector<BoundBoard> boards;
+  for (size_t i : indices) {
+    BoundBoard board;
+    if (BindAt(i, names[i], &board)) boards.push_back(std::move(board));
   }
-  std::unique_ptr<CPropertyDevice> device(new CPropertyDevice);
-  if (device->Open() == nullptr) return false;
-  // The name of the device Open bound is not told; name the board by the
-  // first device that binds, which is the one Open found in the usual case.
-  board->name = "(default device)";
-  for (const std::string &n : DeviceNames()) {
-    if (!n.empty()) {
-      board->name = n;
-      break;
+  return boards;
+}
+
+}  // namespace
+
+int OpenOneBoard(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
+  const std::vector<std::string> names = DeviceNames();
+  if (!cl.hasDevice) {
+    std::unique_ptr<CPropertyDevice> device(new CPropertyDevice);
+    if (device->Open() == nullptr) {
+      out.Error("no device");
+      return kExitNoDevice;
     }
+    const size_t at = device->FoundDeviceIndex();
+    board->name = at < names.size() && !names[at].empty() ? names[at] : "(unnamed device)";
+    board->device = std::move(device);
+    return kExitOk;
   }
-  board->device = std::move(device);
-  return true;
+  std::vector<size_t> exact, prefix;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == cl.device) exact.push_back(i);
+    if (names[i].compare(0, cl.device.size(), cl.device) == 0) prefix.push_back(i);
+  }
+  // Only the named device: unlike the programs, no fallback to another.
+  std::vector<BoundBoard> found = BindAll(names, exact);
+  if (found.empty()) found = BindAll(names, prefix);
+  if (found.empty()) {
+    out.Error("no device named \"" + cl.device + "\"");
+    return kExitNoDevice;
+  }
+  if (found.size() > 1) {
+    std::string which;
+    for (const BoundBoard &b : found) which += (which.empty() ? "\"" : ", \"") + b.name + "\"";
+    out.Error("--device \"" + cl.device + "\" matches " + std::to_string(found.size()) +
+              " boards (" + which + "): name one exactly");
+    return kExitUsage;
+  }
+  board->name = found.front().name;  // *board is fresh: nothing to close
+  board->device = std::move(found.front().device);
+  return kExitOk;
 }
 
 std::vector<BoundBoard> OpenAllBoards() {

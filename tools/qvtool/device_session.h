@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "property_device.h"
+#include "tool_output.h"
 
 class ComSession {
  public:
@@ -36,8 +38,15 @@ struct DeviceListing {
 // Every video input device in enumeration order, with whether it binds.
 std::vector<DeviceListing> ListDevices();
 
-// The one board a command works on; false when there is none.
-bool OpenBoard(bool byName, const std::string &name, BoundBoard *board);
+// The one board a command works on, named as the device actually bound.
+// Without --device, the board the programs bind (the registry's name, the
+// default name, the known names). With --device NAME, the board of exactly
+// that name, else the one whose name begins with it; when several boards
+// match (exactly, or by prefix with none exactly) none is taken: a board
+// other than the one meant must never be programmed. Returns kExitOk with
+// *board bound, else says why and returns kExitUsage (several match) or
+// kExitNoDevice.
+int OpenOneBoard(const CommandLine &cl, ToolOutput &out, BoundBoard *board);
 
 // Every attached board with the custom property interface, in order.
 std::vector<BoundBoard> OpenAllBoards();

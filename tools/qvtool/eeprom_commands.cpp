@@ -14,12 +14,6 @@
 
 namespace {
 
-bool OpenOrSay(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
-  if (OpenBoard(cl.hasDevice, cl.device, board)) return true;
-  out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");
-  return false;
-}
-
 // Where -o sends an image, and in which form: without -o the decoded form on
 // standard output, with -o - the raw bytes there, else a file by its name.
 std::string OutputPath(const CommandLine &cl) { return cl.Value("-o", "-"); }
@@ -33,7 +27,7 @@ ImageForm OutputForm(const CommandLine &cl) {
 // the failure said.
 int ReadBoardPart(const CommandLine &cl, ToolOutput &out, bool unsignedToo, BoundBoard *board,
                   PartContent *part) {
-  if (!OpenOrSay(cl, out, board)) return kExitNoDevice;
+  if (const int opened = OpenOneBoard(cl, out, board)) return opened;
   DevicePort device(board->device.get());
   ProgressPort port(device, out);
   port.Stage(board->name);
@@ -93,8 +87,8 @@ int RunEepromVerify(const CommandLine &cl, ToolOutput &out) {
 int RunEepromTemplate(const CommandLine &cl, ToolOutput &out) {
   uint32_t chipNumber = 0;
   uint32_t config = 0;
-  if (!cl.Has("--chip") || !ParseNumber(cl.Value("--chip"), &chipNumber)) {
-    out.Error("eeprom template needs --chip N (hexadecimal: 11, 12, 13 or 14)");
+  if (!ParseNumber(cl.Value("--chip"), &chipNumber)) {  // the parser saw that it is there
+    out.Error(UsageMistake(cl, "--chip: not a hexadecimal number: " + cl.Value("--chip")));
     return kExitUsage;
   }
   const ChipRow *chip = chipNumber <= 0xFF ? FindChip(static_cast<int>(chipNumber)) : nullptr;
@@ -106,7 +100,7 @@ int RunEepromTemplate(const CommandLine &cl, ToolOutput &out) {
   BoardChoice board = {chip->board, 0};
   if (cl.Has("--config")) {
     if (!ParseNumber(cl.Value("--config"), &config)) {
-      out.Error("--config: not a hexadecimal number: " + cl.Value("--config"));
+      out.Error(UsageMistake(cl, "--config: not a hexadecimal number: " + cl.Value("--config")));
       return kExitUsage;
     }
     board = BoardForConfig(config);

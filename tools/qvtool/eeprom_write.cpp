@@ -131,15 +131,12 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
 
   ComSession com;
   std::vector<BoundBoard> boards;
-  if (cl.Has("--all")) {
-    if (cl.hasDevice) {
-      out.Error("--all and --device exclude each other");
-      return kExitUsage;
-    }
+  if (cl.Has("--all")) {  // never with --device: the parser refuses that
     boards = OpenAllBoards();
   } else {
     BoundBoard one;
-    if (OpenBoard(cl.hasDevice, cl.device, &one)) boards.push_back(std::move(one));
+    if (const int opened = OpenOneBoard(cl, out, &one)) return opened;
+    boards.push_back(std::move(one));
   }
   if (boards.empty()) {
     out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");
