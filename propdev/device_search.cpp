@@ -126,19 +126,25 @@ size_t WalkCaptureDevices(LONG &lastResult, Visit visit) {
   return index;
 }
 
-void ReadFriendlyName(IMoniker *moniker, char *out) {
+void ReadBagText(IPropertyBag *bag, LPCOLESTR property, char *out) {
   out[0] = '\0';
+  VARIANT value = {};
+  value.vt = VT_BSTR;
+  if (bag->Read(property, &value, NULL) == S_OK && value.vt == VT_BSTR && value.bstrVal != NULL) {
+    if (!CopyFriendlyName(value.bstrVal, out)) out[0] = '\0';
+    SysFreeString(value.bstrVal);
+  }
+}
+
+void ReadDeviceNames(IMoniker *moniker, CaptureDeviceName *out) {
+  out->text[0] = '\0';
+  out->path[0] = '\0';
   IPropertyBag *bag = NULL;
   if (FAILED(moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, reinterpret_cast<void **>(&bag))) ||
       bag == NULL)
     return;
-  VARIANT value = {};
-  value.vt = VT_BSTR;
-  if (bag->Read(L"FriendlyName", &value, NULL) == S_OK && value.vt == VT_BSTR &&
-      value.bstrVal != NULL) {
-    if (!CopyFriendlyName(value.bstrVal, out)) out[0] = '\0';
-    SysFreeString(value.bstrVal);
-  }
+  ReadBagText(bag, L"FriendlyName", out->text);
+  ReadBagText(bag, L"DevicePath", out->path);
   bag->Release();
 }
 
@@ -146,7 +152,7 @@ void ReadFriendlyName(IMoniker *moniker, char *out) {
 
 size_t CPropertyDevice::ListCaptureDevices(CaptureDeviceName *names, size_t cap) {
   return WalkCaptureDevices(m_lastResult, [&](size_t index, IMoniker *moniker) {
-    if (index < cap && names != NULL) ReadFriendlyName(moniker, names[index].text);
+    if (index < cap && names != NULL) ReadDeviceNames(moniker, &names[index]);
     return false;
   });
 }

@@ -25,6 +25,7 @@
 
 struct CaptureDeviceName {
   char text[260];  // ANSI code page, terminated
+  char path[260];  // the moniker's DevicePath, the same way; empty when it has none
 };
 
 class CPropertyDevice {
@@ -44,7 +45,8 @@ class CPropertyDevice {
   IBaseFilter *FindCaptureFilter();
   // The video input devices in enumeration order, for the command-line tool,
   // which reaches every attached board: names[i] is device i's friendly name
-  // (empty when it cannot be read; at most 259 bytes). Returns how many
+  // (empty when it cannot be read; at most 259 bytes) and names[i].path its
+  // device path, which tells boards of one name apart. Returns how many
   // devices there are; at most `cap` names are filled in.
   size_t ListCaptureDevices(CaptureDeviceName *names, size_t cap);
   // Binds device `index` of that order, as OpenByName binds a found filter.

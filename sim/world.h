@@ -51,6 +51,7 @@ struct FaultDesc {
 struct DeviceDesc {
   bool hasName = false;  // false: FriendlyName cannot be read
   std::string name;      // UTF-8
+  std::string path;      // the moniker's DevicePath, UTF-8: the board's place on the bus
   bool bind = true;
   bool customProperty = true;
   uint32_t chipId = 18;
@@ -76,6 +77,11 @@ bool ParseWorld(const std::string &text, const std::string &source, const std::s
 
 // Reads a world file from disk; relative paths are taken from its folder.
 bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error);
+
+// The path of the board at `index` (0-based) in enumeration order when the
+// world gives none: shaped like a Windows USB device path, one per position,
+// so boards of one name are still told apart.
+std::string DefaultDevicePath(size_t index);
 
 // The world used when QV_SIM is unset: one "USB 6250 Video" board with chip 18,
 // configuration 0x10 and a blank 256-byte EEPROM kept in

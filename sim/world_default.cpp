@@ -5,12 +5,19 @@
 
 namespace qvsim {
 
+std::string DefaultDevicePath(size_t index) {
+  // The interface class is the documented one of video capture devices.
+  return "\\\\?\\usb#vid_0000&pid_6250#qvsim&0&" + std::to_string(index + 1) +
+         "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+}
+
 bool BuiltInWorld(WorldDesc *world, std::string *error) {
   *world = WorldDesc();
   world->source = "built-in world";
   DeviceDesc device;
   device.hasName = true;
   device.name = "USB 6250 Video";
+  device.path = DefaultDevicePath(0);
   device.chipId = 18;
   device.chipConfig = 0x10;
   device.eeprom.present = true;

@@ -8,7 +8,8 @@
 //   Raw = [0x41, 0x42]                          REG_BINARY, exactly these bytes
 //                                               (integers 0 to 255; no terminator added)
 //   Word = 0x10                                 REG_DWORD (0 to 0xffffffff), little-endian
-//   [[device]]  name, bind, custom_property, chip_id, chip_config, unplug_after
+//   [[device]]  name, path (default: one made from the position; no two alike),
+//               bind, custom_property, chip_id, chip_config, unplug_after
 //   [device.eeprom]  size (128 or 256, default 256), file, ready
 //   [[device.i2c]]  address (required), format (default 0x010101), ready
 //   [[device.fault]]  call ("get"/"set", default both), property (default any),
@@ -157,7 +158,28 @@ class Reader {
         return Fail(n->source(), "device", "must be an array of tables ([[device]])");
       for (const toml::node &d : *n->as_array()) {
         world->devices.emplace_back();
-        if (!Device(*d.as_table(), &world->devices.back())) return false;
+        DeviceDesc &device = world->devices.back();
+        if (!Device(*d.as_table(), &device)) return false;
+        if (const toml::node *given = d.as_table()->get("path")) {
+          for (size_t i = 0; i + 1 < world->devices.size(); ++i) {
+            if (world->devices[i].path == device.path)
+              return Fail(given->source(), "device.path",
+                          "is already the path of device " + std::to_string(i + 1));
+          }
+        }
+      }
+      // Default paths after all given ones, each unlike every other.
+      for (size_t i = 0; i < world->devices.size(); ++i) {
+        if (!world->devices[i].path.empty()) continue;
+        for (size_t k = i;; ++k) {
+          const std::string candidate = DefaultDevicePath(k);
+          bool taken = false;
+          for (const DeviceDesc &other : world->devices) taken = taken || other.path == candidate;
+          if (!taken) {
+            world->devices[i].path = candidate;
+            break;
+          }
+        }
       }
     }
     return true;
@@ -233,13 +255,17 @@ class Reader {
   }
 
   bool Device(const toml::table &t, DeviceDesc *d) {
-    static const char *const kKeys[] = {"name",    "bind",        "custom_property",
+    static const char *const kKeys[] = {"name",    "path",        "bind",        "custom_property",
                                         "chip_id", "chip_config", "unplug_after",
                                         "eeprom",  "i2c",         "fault"};
     if (!OnlyKnown(t, "device.", kKeys)) return false;
     if (const toml::node *n = t.get("name")) {
       if (!String(*n, "device.name", &d->name)) return false;
       d->hasName = true;
+    }
+    if (const toml::node *n = t.get("path")) {
+      if (!String(*n, "device.path", &d->path)) return false;
+      if (d->path.empty()) return Fail(n->source(), "device.path", "must not be empty");
     }
     if (!OptionalBool(t, "bind", "device.", &d->bind) ||
         !OptionalBool(t, "custom_property", "device.", &d->customProperty) ||

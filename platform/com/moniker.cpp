@@ -13,15 +13,25 @@ namespace {
 
 const HRESULT kNoSuchValue = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
-bool IsFriendlyName(LPCOLESTR name) {
-  static const char kName[] = "friendlyname";
+// Property names compare without letter case, as registry value names do.
+bool IsProperty(LPCOLESTR name, const char *lowercase) {
   size_t i = 0;
-  for (; kName[i] != '\0'; ++i) {
+  for (; lowercase[i] != '\0'; ++i) {
     OLECHAR c = name[i];
     if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-    if (c != (OLECHAR)kName[i]) return false;
+    if (c != (OLECHAR)lowercase[i]) return false;
   }
   return name[i] == 0;
+}
+
+// A UTF-8 text of the world as a BSTR (UTF-16); null when out of memory.
+BSTR Utf8Bstr(const std::string &text) {
+  if (text.empty()) return SysAllocStringLen(NULL, 0);
+  int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), NULL, 0);
+  if (units <= 0) return NULL;
+  BSTR out = SysAllocStringLen(NULL, (UINT)units);
+  if (out) MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), out, units);
+  return out;
 }
 
 class DeviceMoniker final : public IMoniker, public QvRefCounted<DeviceMoniker> {
@@ -69,19 +79,12 @@ class DevicePropertyBag final : public IPropertyBag, public QvRefCounted<DeviceP
 
   HRESULT STDMETHODCALLTYPE Read(LPCOLESTR pszPropName, VARIANT *pVar, IErrorLog *) override {
     if (!pszPropName || !pVar) return E_POINTER;
-    if (!IsFriendlyName(pszPropName) || !device_->desc.hasName) return kNoSuchValue;
+    const std::string *value = NULL;
+    if (IsProperty(pszPropName, "friendlyname") && device_->desc.hasName) value = &device_->desc.name;
+    if (IsProperty(pszPropName, "devicepath")) value = &device_->desc.path;
+    if (!value) return kNoSuchValue;
     if (pVar->vt != VT_EMPTY && pVar->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-    const std::string &name = device_->desc.name;
-    BSTR text;
-    if (name.empty()) {
-      text = SysAllocStringLen(NULL, 0);
-    } else {
-      // The world's names are UTF-8; a BSTR holds UTF-16.
-      int units = MultiByteToWideChar(CP_UTF8, 0, name.data(), (int)name.size(), NULL, 0);
-      if (units <= 0) return E_FAIL;
-      text = SysAllocStringLen(NULL, (UINT)units);
-      if (text) MultiByteToWideChar(CP_UTF8, 0, name.data(), (int)name.size(), text, units);
-    }
+    BSTR text = Utf8Bstr(*value);
     if (!text) return E_OUTOFMEMORY;
     pVar->vt = VT_BSTR;
     pVar->bstrVal = text;

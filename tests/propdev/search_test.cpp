@@ -221,3 +221,30 @@ TEST_F(SimTest, FindKnownCaptureFilterWithoutKnownDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool tells boards apart by their paths and names the one Open bound.
+TEST_F(SimTest, ListingGivesPathsAndOpenTellsWhichDeviceItBound) {
+  LoadWorld(DsName("USB 6250 Video") + Device("Some Camera", 1, "custom_property = false\n") +
+            Device("USB 6250 Video", 2, "path = \"\\\\\\\\?\\\\usb#hub1-port3\"\n") +
+            Device("USB 6250 Video", 3));
+  CaptureDeviceName names[4];
+  ASSERT_EQ(3u, device.ListCaptureDevices(names, 4));
+  // A path of its own where the world gives one, else one from the position.
+  EXPECT_STREQ("\\\\?\\usb#vid_0000&pid_6250#qvsim&0&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global",
+               names[0].path);
+  EXPECT_STREQ("\\\\?\\usb#hub1-port3", names[1].path);
+  EXPECT_STREQ("\\\\?\\usb#vid_0000&pid_6250#qvsim&0&3#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global",
+               names[2].path);
+  ASSERT_NE(nullptr, device.Open());
+  EXPECT_EQ(1u, device.FoundDeviceIndex());
+  device.Close();
+  ASSERT_NE(nullptr, device.OpenAt(2));
+  EXPECT_EQ(2u, device.FoundDeviceIndex());
+  device.Close();
+  EXPECT_EQ(nullptr, device.FindCaptureFilterByName("Nothing"));
+  EXPECT_EQ(static_cast<size_t>(-1), device.FoundDeviceIndex());
+}
+
+}  // namespace

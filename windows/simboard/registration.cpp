@@ -86,6 +86,14 @@ void RemoveDevices() {
   RegCloseKey(category);
 }
 
+bool SetWide(HKEY key, const wchar_t *value, const std::string &utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(n > 0 ? n : 1, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+  return RegSetValueExW(key, value, 0, REG_SZ, (const BYTE *)wide.c_str(),
+                        (DWORD)(wide.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
 bool AddDevices(const WorldDesc &world, std::string *why) {
   std::string clsid = GuidText(CLSID_QvSimBoardFilter);
   for (size_t i = 0; i < world.devices.size(); ++i) {
@@ -99,14 +107,10 @@ bool AddDevices(const WorldDesc &world, std::string *why) {
     if (status != ERROR_SUCCESS) return Fail(why, "cannot create HKCR\\" + path, status);
     const DeviceDesc &d = world.devices[i];
     bool ok = SetString(key, "CLSID", clsid) && SetString(key, kDeviceValue, std::to_string(i));
-    // The friendly name is UTF-8 in the world and UTF-16 in the registry.
-    if (ok && d.hasName) {
-      int n = MultiByteToWideChar(CP_UTF8, 0, d.name.c_str(), -1, nullptr, 0);
-      std::wstring wide(n > 0 ? n : 1, L'\0');
-      if (n > 0) MultiByteToWideChar(CP_UTF8, 0, d.name.c_str(), -1, &wide[0], n);
-      ok = RegSetValueExW(key, L"FriendlyName", 0, REG_SZ, (const BYTE *)wide.c_str(),
-                          (DWORD)(wide.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
-    }
+    // Names and paths are UTF-8 in the world and UTF-16 in the registry; the
+    // moniker's property bag reads them from these values.
+    if (ok && d.hasName) ok = SetWide(key, L"FriendlyName", d.name);
+    if (ok) ok = SetWide(key, L"DevicePath", d.path);
     RegCloseKey(key);
     if (!ok) {
       *why = "cannot write HKCR\\" + path;

@@ -234,7 +234,7 @@ TEST_F(Enumeration, MonikersRefuseOtherInterfaces) {
   moniker->Release();
 }
 
-TEST_F(Enumeration, PropertyBagReadsOnlyTheFriendlyName) {
+TEST_F(Enumeration, PropertyBagReadsTheFriendlyNameAndTheDevicePath) {
   IMoniker *moniker = Moniker(0);
   IPropertyBag *bag = NULL;
   ASSERT_EQ(moniker->BindToStorage(NULL, NULL, IID_IPropertyBag, (void **)&bag), S_OK);
@@ -243,13 +243,18 @@ TEST_F(Enumeration, PropertyBagReadsOnlyTheFriendlyName) {
     const OLECHAR *name;
     VARTYPE vt;
     HRESULT result;
+    const wchar_t *text;
   };
   static const Case kCases[] = {
-      {L"FriendlyName", VT_EMPTY, S_OK},
-      {L"friendlyNAME", VT_BSTR, S_OK},
-      {L"FriendlyName", VT_I4, DISP_E_TYPEMISMATCH},
-      {L"FriendlyNam", VT_BSTR, kNoSuchValue},
-      {L"DevicePath", VT_BSTR, kNoSuchValue},
+      {L"FriendlyName", VT_EMPTY, S_OK, L"USB 6250 Video"},
+      {L"friendlyNAME", VT_BSTR, S_OK, L"USB 6250 Video"},
+      {L"FriendlyName", VT_I4, DISP_E_TYPEMISMATCH, nullptr},
+      {L"FriendlyNam", VT_BSTR, kNoSuchValue, nullptr},
+      {L"DevicePath", VT_BSTR, S_OK,
+       L"\\\\?\\usb#vid_0000&pid_6250#qvsim&0&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"},
+      {L"devicepath", VT_EMPTY, S_OK,
+       L"\\\\?\\usb#vid_0000&pid_6250#qvsim&0&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"},
+      {L"DevicePathX", VT_BSTR, kNoSuchValue, nullptr},
   };
   for (const Case &c : kCases) {
     VARIANT v;
@@ -258,7 +263,7 @@ TEST_F(Enumeration, PropertyBagReadsOnlyTheFriendlyName) {
     EXPECT_EQ(bag->Read(c.name, &v, NULL), c.result);
     if (c.result == S_OK) {
       EXPECT_EQ(v.vt, VT_BSTR);
-      EXPECT_EQ(std::wstring(v.bstrVal), L"USB 6250 Video");
+      EXPECT_EQ(std::wstring(v.bstrVal), c.text);
       VariantClear(&v);
     }
   }
