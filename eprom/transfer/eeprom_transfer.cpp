@@ -165,14 +165,14 @@ TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo) {
     report.messages.push_back("EPROM device not found");
     return report;
   }
-  const int signedWords = SignedWords(port);
-  part.hasSignature = signedWords != 0;
+  uint8_t word0[kEepromWordBytes] = {0, 0, 0, 0};
+  part.hasSignature = port.ReadWord(0, word0) && IsSignature(word0);
   if (!part.hasSignature && !unsignedToo) {
     report.messages.push_back("Invalid EPROM Signature");
     report.ok = false;
     return report;
   }
-  part.words = part.hasSignature ? signedWords : kFullWords;
+  part.words = kFullWords;
   for (int i = 0; i < part.words; ++i) {
     uint8_t *at = part.bytes + SubAddress(i);
     if (!port.ReadWord(SubAddress(i), at)) {
@@ -184,6 +184,12 @@ TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo) {
   if (part.wordFailed) {
     report.ok = false;
     report.messages.push_back("Error while reading EPROM");
+  } else if (part.hasSignature &&
+             std::memcmp(part.bytes, part.bytes + kUpperHalf, kHalfWords * kEepromWordBytes) == 0) {
+    // Read against itself: a signed part whose halves are one is a 128-byte
+    // part whose addresses wrap (the signature at 128 alone proves nothing).
+    part.words = kHalfWords;
+    std::memset(part.bytes + kUpperHalf, 0xFF, kHalfWords * kEepromWordBytes);
   }
   return report;
 }
@@ -203,9 +209,9 @@ int WordsForUsed(int used) {
 
 const char kImageDoesNotFit[] = "Image does not fit this 128-byte EPROM; nothing was written";
 
-WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only) {
-  const uint8_t *bytes = ImageBytes(image);
-  if (words > kFullWords) words = kFullWords;
+namespace {
+
+WriteOutcome WriteAsked(EepromPort &port, const uint8_t *bytes, int words, uint64_t only) {
   const int low = words < kHalfWords ? words : kHalfWords;
   const bool upperAsked = words > kHalfWords && (only >> kHalfWords) != 0;
   if (!upperAsked) return WriteWords(port, bytes, 0, low, only) ? WriteOutcome::Written
@@ -222,6 +228,19 @@ WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int wor
   if (halves != Halves::Distinct) return WriteOutcome::Failed;
   if (!WriteWords(port, bytes, kHalfWords, words, only)) ok = false;
   return ok ? WriteOutcome::Written : WriteOutcome::Failed;
+}
+
+}  // namespace
+
+WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only,
+                             WordOrder order) {
+  const uint8_t *bytes = ImageBytes(image);
+  if (words > kFullWords) words = kFullWords;
+  const bool signatureLast = order == WordOrder::SignatureLast && (only & 1u) != 0;
+  if (!signatureLast) return WriteAsked(port, bytes, words, only);
+  const WriteOutcome rest = WriteAsked(port, bytes, words, only & ~uint64_t{1});
+  if (rest != WriteOutcome::Written) return rest;
+  return WriteWords(port, bytes, 0, 1, 1u) ? WriteOutcome::Written : WriteOutcome::Failed;
 }
 
 bool PartHoldsImage(EepromPort &port, const ConfigImage &image, int words) {

@@ -56,17 +56,18 @@ TransferReport ReadEeprom(EepromPort &port, ConfigImage &image);
 // how, but without validation and also when the part holds no signature.
 struct PartContent {
   bool hasSignature = false;  // word 0 read and equal to the signature
-  int words = 0;              // words read: 32 (mirror: a 128-byte part) or 64
+  int words = 0;              // words the part holds: 32 (halves alike, signed) or 64
   bool wordFailed = false;    // a word read failed (its bytes are 0xff)
   uint8_t bytes[kFullWords * kEepromWordBytes];
 };
 
 // Checks the device (a failure appends its message and "EPROM device not
-// found"), reads word 0, then, when it holds the signature, makes the mirror
-// test and reads 32 or 64 words, else (with unsignedToo) reads all 64 words
-// or (without) stops with "Invalid EPROM Signature" as ReadEeprom; every word is
-// followed by the 2 ms pause, as in ReadEeprom. Bytes not read are 0xff. ok
-// is false when the device did not answer or a word failed ("Error while
+// found"), reads word 0, then, when it holds the signature or with
+// unsignedToo, reads all 64 words (without: "Invalid EPROM Signature", as
+// ReadEeprom); every word is followed by the 2 ms pause, as in ReadEeprom. A
+// signed part whose two halves read alike is a 128-byte part: words is 32 and
+// bytes 128..255 are 0xff, as are the bytes of a word that failed. ok is
+// false when the device did not answer or a word failed ("Error while
 // reading EPROM").
 TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo);
 
@@ -98,7 +99,13 @@ enum class WriteOutcome {
 // the upper half is written only when a pair now differs (Failed otherwise).
 // Every read of a measurement gets the same ten attempts as a write. When no
 // word from 32 on is asked for, the upper half is not looked at.
-WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only);
+//
+// In SignatureLast order word 0 (the signature) goes out after every other
+// word, and only when they all did: a write cut short then never leaves a
+// blank part looking signed. The dialog writes in address order.
+enum class WordOrder { ByAddress, SignatureLast };
+WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int words, uint64_t only,
+                             WordOrder order = WordOrder::ByAddress);
 
 // Reads words [0, words) back, each with up to 10 attempts and a pause after
 // each failed one; true when every word holds the image's bytes.

@@ -266,22 +266,28 @@ TEST(EepromReadPartTest, SignedUnsignedAndSmallParts) {
   struct Case {
     size_t size;
     bool signedPart;
+    bool signatureAt128;
     bool unsignedToo;
     bool ok;
     int words;
   };
+  // The size is read off the part against itself: a 256-byte part holding
+  // the signature at 128 as well still holds 64 words.
   const Case cases[] = {
-      {256, true, false, true, 64}, {128, true, false, true, 32}, {256, false, true, true, 64},
-      {256, false, false, false, 0},
+      {256, true, false, false, true, 64}, {128, true, false, false, true, 32},
+      {256, true, true, false, true, 64},  {256, false, false, true, true, 64},
+      {256, false, false, false, false, 0},
   };
   for (const Case &c : cases) {
     FakePart part(c.size);
     if (c.signedPart) std::memcpy(part.bytes.data(), ImageBytes(image), c.size);
+    if (c.signatureAt128) PutSignatureAt128(part);
     PartContent content;
     const TransferReport report = ReadPart(part, content, c.unsignedToo);
     EXPECT_EQ(c.ok, report.ok) << c.size;
     EXPECT_EQ(c.words, content.words) << c.size;
-    EXPECT_EQ(c.words, std::count(part.log.begin(), part.log.end(), "pause")) << c.size;
+    // Every word is read (and paused after) once the signature test passed.
+    EXPECT_EQ(c.ok ? 64 : 0, std::count(part.log.begin(), part.log.end(), "pause")) << c.size;
     if (c.ok) {
       EXPECT_EQ(0, std::memcmp(content.bytes, part.bytes.data(), c.size));
     } else {

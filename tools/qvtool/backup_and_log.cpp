@@ -51,6 +51,28 @@ std::string SaveBackup(const std::string &dir, const std::tm &now, const uint8_t
   return std::string();
 }
 
+bool CheckBackupDir(const std::string &dir, std::string *error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    *error = dir + ": " + ec.message();
+    return false;
+  }
+  const std::string probe = (fs::path(dir) / (".qvtool-probe-" + UniqueTempTag() + ".tmp")).string();
+  if (!WriteFileSynced(probe, std::string(), error)) return false;
+  fs::remove(probe, ec);
+  return true;
+}
+
+bool CheckLogWritable(const std::string &path, std::string *error) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
 bool AppendLogLine(const std::string &path, std::time_t when, const std::string &device,
                    const std::string &serial, const std::string &result, const std::string &sha256,
                    std::string *error) {

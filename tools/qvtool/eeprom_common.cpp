@@ -12,10 +12,7 @@ int UsedOf(const ConfigImage &img) {
   return sizes.used;
 }
 
-int WordsToCompare(const ConfigImage &img, const PartContent &part) {
-  const int words = WordsForUsed(UsedOf(img));
-  return words < part.words ? words : part.words;
-}
+namespace {
 
 std::string FirstMismatch(const ConfigImage &img, const PartContent &part, int words) {
   const uint8_t *bytes = ImageBytes(img);
@@ -29,6 +26,20 @@ std::string FirstMismatch(const ConfigImage &img, const PartContent &part, int w
     return text;
   }
   return std::string();
+}
+
+}  // namespace
+
+std::string FirstDifference(const ConfigImage &img, const PartContent &part) {
+  const int words = WordsForUsed(UsedOf(img));
+  if (words > part.words) {
+    const int lacking = part.words * kEepromWordBytes;
+    char text[160];
+    std::snprintf(text, sizeof text, "byte %d (0x%02x): the part holds %d bytes, the image needs %d", lacking,
+                  lacking, lacking, words * kEepromWordBytes);
+    return text;
+  }
+  return FirstMismatch(img, part, words);
 }
 
 std::string ReportText(const TransferReport &report) {

@@ -10,13 +10,11 @@
 // The used count the dialog would have for img (as after showing it).
 int UsedOf(const ConfigImage &img);
 
-// How many words a write of img to this part covers: by the used count, and
-// no more than the part holds.
-int WordsToCompare(const ConfigImage &img, const PartContent &part);
-
-// "" when the part holds img over words [0, words); else the first mismatch,
-// named by byte offset and field.
-std::string FirstMismatch(const ConfigImage &img, const PartContent &part, int words);
+// "" when the part holds img over the words a write of img covers (by its
+// used count); else the first difference, named by byte offset and field. A
+// part smaller than those words does not hold img: the first byte it lacks
+// is named.
+std::string FirstDifference(const ConfigImage &img, const PartContent &part);
 
 // The report's messages joined with "; ".
 std::string ReportText(const TransferReport &report);

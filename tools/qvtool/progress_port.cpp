@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "interrupts.h"
+
 void ProgressPort::Show(const char *verb, uint32_t sub) {
   // One line per range of eight words keeps a slow terminal out of the timing.
   const uint32_t word = sub / 4;
@@ -13,13 +15,19 @@ void ProgressPort::Show(const char *verb, uint32_t sub) {
 }
 
 bool ProgressPort::ReadWord(uint32_t sub, uint8_t *word) {
+  if (InterruptSignal() != 0) return false;
   Show("reading", sub);
   return inner_.ReadWord(sub, word);
 }
 
 bool ProgressPort::WriteWord(uint32_t sub, const uint8_t *word) {
+  if (InterruptSignal() != 0) return false;
   Show("writing", sub);
   const bool ok = inner_.WriteWord(sub, word);
   if (ok) ++written_;
   return ok;
+}
+
+void ProgressPort::Pause() {
+  if (InterruptSignal() == 0) inner_.Pause();
 }

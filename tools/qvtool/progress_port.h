@@ -1,5 +1,7 @@
 // An EepromPort that tells the terminal how far a transfer has come, one
-// word range at a time, and passes every call on unchanged.
+// word range at a time, and passes every call on unchanged until an
+// interrupt comes (interrupts.h): from then on every transfer fails at once,
+// without a pause, so the board in hand ends quickly with its lines written.
 #pragma once
 
 #include <string>
@@ -18,7 +20,7 @@ class ProgressPort final : public EepromPort {
   bool WriteWord(uint32_t sub, const uint8_t *word) override;
   bool ReadChipId(uint32_t *value) override { return inner_.ReadChipId(value); }
   bool ReadChipConfig(uint32_t *value) override { return inner_.ReadChipConfig(value); }
-  void Pause() override { inner_.Pause(); }
+  void Pause() override;
 
  private:
   void Show(const char *verb, uint32_t sub);
