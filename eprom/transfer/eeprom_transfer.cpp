@@ -165,15 +165,22 @@ TransferReport ReadPart(EepromPort &port, PartContent &part, bool unsignedToo) {
     report.messages.push_back("EPROM device not found");
     return report;
   }
-  uint8_t word0[kEepromWordBytes] = {0, 0, 0, 0};
-  part.hasSignature = port.ReadWord(0, word0) && IsSignature(word0);
+  // Word 0 is read once: as the signature test and as the part's word 0.
+  const bool word0Read = port.ReadWord(0, part.bytes);
+  part.hasSignature = word0Read && IsSignature(part.bytes);
   if (!part.hasSignature && !unsignedToo) {
+    for (int b = 0; b < kEepromWordBytes; ++b) part.bytes[b] = 0xFF;
     report.messages.push_back("Invalid EPROM Signature");
     report.ok = false;
     return report;
   }
+  if (!word0Read) {
+    part.wordFailed = true;
+    for (int b = 0; b < kEepromWordBytes; ++b) part.bytes[b] = 0xFF;
+  }
+  port.Pause();
   part.words = kFullWords;
-  for (int i = 0; i < part.words; ++i) {
+  for (int i = 1; i < part.words; ++i) {
     uint8_t *at = part.bytes + SubAddress(i);
     if (!port.ReadWord(SubAddress(i), at)) {
       part.wordFailed = true;

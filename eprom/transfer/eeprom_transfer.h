@@ -63,8 +63,9 @@ struct PartContent {
 
 // Checks the device (a failure appends its message and "EPROM device not
 // found"), reads word 0, then, when it holds the signature or with
-// unsignedToo, reads all 64 words (without: "Invalid EPROM Signature", as
-// ReadEeprom); every word is followed by the 2 ms pause, as in ReadEeprom. A
+// unsignedToo, reads all 64 words, each once, word 0 being the signature
+// test's (without: "Invalid EPROM Signature", as ReadEeprom); every word is
+// followed by the 2 ms pause, as in ReadEeprom. A
 // signed part whose two halves read alike is a 128-byte part: words is 32 and
 // bytes 128..255 are 0xff, as are the bytes of a word that failed. ok is
 // false when the device did not answer or a word failed ("Error while
