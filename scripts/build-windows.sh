@@ -38,6 +38,19 @@ for f in bin/qvBurn.exe bin/qvProbe.exe bin/qvtool.exe bin/qvsimboard.dll bin/RE
   grep -q "/$f\$" <<<"$listing" || { echo "build-windows.sh: $zip lacks $f" >&2; exit 1; }
 done
 
+# The installer (CPack's NSIS generator): the same files with Start-menu
+# entries, PATH and the simulated board on request, and an uninstaller. Its
+# silent install and uninstall are tested under Wine (ctest -R wine.installer).
+command -v makensis >/dev/null ||
+  { echo "build-windows.sh: makensis is missing (scripts/install-deps.sh installs nsis)" >&2; exit 1; }
+(cd build-win && cpack -G NSIS >/dev/null)
+setup=$(ls build-win/qvtools-*-win64.exe)
+# 64-bit, as the programs are: a 32-bit installer would put them in the
+# 32-bit Program Files and registry view.
+header=$(x86_64-w64-mingw32-objdump -f "$setup")
+grep -q 'file format pei-x86-64' <<<"$header" ||
+  { echo "build-windows.sh: $setup is not a 64-bit installer" >&2; exit 1; }
+
 # The executables sit in their folders' build directories.
 echo "windows build: $(cd build-win && find . \( -name CMakeFiles -o -name _CPack_Packages -o -name 'wine-*' -o -name scriptdriver \) -prune -o -name '*.exe' -printf '%P\n' |
   sort | tr '\n' ' ')"
