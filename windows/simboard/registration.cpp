@@ -228,9 +228,28 @@ bool RegisterWorld(const WorldDesc &world, const std::string &dll, std::string *
          AddDevices(world, why) && AddValues(world, why);
 }
 
+namespace {
+
+// A key our registration created and nothing else uses any more goes too:
+// an uninstall leaves no empty key of ours behind.
+void DeleteIfEmpty(HKEY root, const char *path) {
+  HKEY key;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  DWORD subkeys = 1, values = 1;
+  const LONG status =
+      RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                       nullptr, nullptr);
+  RegCloseKey(key);
+  if (status == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyA(root, path);
+}
+
+}  // namespace
+
 bool UnregisterWorld(std::string *) {
   RemoveDevices();
   RemoveValues();
+  DeleteIfEmpty(HKEY_CLASSES_ROOT, kCategoryInstances);
+  DeleteIfEmpty(HKEY_LOCAL_MACHINE, "Software\\QvSimBoard");
   RegDeleteTreeA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidText(CLSID_QvSimBoardFilter)).c_str());
   RegDeleteTreeA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidText(CLSID_QvSimBoardPage)).c_str());
   return true;
