@@ -1,6 +1,6 @@
-// qvtool's decoded image form: any text the reader takes either fails with a
-// line and a reason, or encodes to an image whose own decoded form encodes
-// back to the same 256 bytes.
+// qvtool's decoded image form: any text toml++ and the shape check take
+// either fails with a line and a reason, or encodes to an image whose own
+// decoded form reads back and encodes to the same 256 bytes.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -10,7 +10,7 @@
 #include "config_image.h"
 #include "decoded_form.h"
 #include "fuzz_check.h"
-#include "toml_subset.h"
+#include "toml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int line = 0;
   std::string error;
   if (!ParseToml(text, &doc, &line, &error)) {
-    FUZZ_CHECK(!error.empty(), "a refused file says why");
+    FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos, "a refused file says why, on one line");
     return 0;
   }
   ConfigImage first;

@@ -10,7 +10,7 @@
 #include "chips.h"
 #include "decoded_form.h"
 #include "templates.h"
-#include "toml_subset.h"
+#include "toml_reader.h"
 
 namespace {
 
@@ -116,11 +116,26 @@ TEST(DecodedForm, MalformedFilesNameTheLine) {
       {"\"Vendor ID\" = 0x1\n\"Vendor ID\" = 0x2\n", 2, "twice"},
       {"\"Product String\" = \"open\n", 1, "not closed"},
       {"\"Vendor ID\" = -1\n", 1, "signed"},
-      {"\"Vendor ID\" = 0xzz\n", 1, "value was expected"},
+      {"\"Vendor ID\" = 0xzz\n", 1, "hexadecimal integer"},
       {"[\"RGB Gains and Dead Pixels - For Sensor Only\"]\nFlorescent = [1, 2]\n", 2, "array of 3"},
       {"[\"EPROM Size\"]\n\"OEM Rsvd\" = 0x2\n\"OEM Reserved Data\" = \"01 02 03\"\n", 3, "more bytes"},
       {"\"Serial Number\" = \"0123456789012345678901234567890123456789012345678901234567890123456789012345\"\n", 1,
        "does not fit"},
+      // What TOML allows but the decoded form has no place for, with the key.
+      {"Signature = 0x1\n\"Vendor ID\" = +1\n", 2, "\"Vendor ID\": signed"},
+      {"# \u00e9\n\"Vendor \u00e9\" = -0\n", 2, "signed"},
+      {"[\"Driver Defaults\"]\nHue = 1.5\n", 2, "\"Hue\": a number, true, false"},
+      {"\"Product ID\" = 1979-05-27\n", 1, "a number, true, false"},
+      {"[\"RGB Gains and Dead Pixels - For Sensor Only\"]\nFlorescent = [1, -2, 3]\n", 2, "signed"},
+      {"[\"RGB Gains and Dead Pixels - For Sensor Only\"]\n\n\"Day Light\" = [1, \"2\", 3]\n", 3, "numbers only"},
+      {"\"Driver Defaults\".Hue = 0x20\n", 1, "dotted keys"},
+      {"[\"Driver Defaults\"]\nHue.x = 0x20\n", 2, "\"Hue\": dotted keys"},
+      {"Signature = 0x1\n[\"Driver Defaults\".Hue]\n", 2, "dotted keys"},
+      {"Signature = { a = 1 }\n", 1, "inline tables"},
+      {"\n[[\"Driver Defaults\"]]\n", 2, "arrays of tables"},
+      {"[\"Driver Defaults\"]\n[\"EPROM Size\"]\n[\"Driver Defaults\"]\n", 3, "given twice"},
+      {"\"Product String\" = 'open\n", 1, "not closed"},
+      {"\"Vendor ID\" = 0x1\n\"Product String\" = \"a\xff" "b\"\n", 2, "utf-8"},
   };
   for (const BadFile &bad : kBad) {
     TomlDoc doc;
@@ -132,6 +147,76 @@ TEST(DecodedForm, MalformedFilesNameTheLine) {
     EXPECT_EQ(bad.line, line) << bad.text << error;
     EXPECT_NE(std::string::npos, error.find(bad.why)) << bad.text << " -> " << error;
   }
+}
+
+// Beyond what the decoder writes, the reader takes any TOML of the same shape:
+// decimal, octal and binary integers (each recorded as written), underscores,
+// literal and multi-line strings, CRLF line ends, a byte order mark.
+TEST(DecodedForm, TomlOfTheSameShapeReadsAndKeepsHowIntegersWereWritten) {
+  const std::string text =
+      "\xEF\xBB\xBFSignature = 0x9567_7a3c\r\n"
+      "\"Vendor ID\" = 4660 # decimal\r\n"
+      "'Product ID' = 0o17\r\n"
+      "\"Vendor String\" = '''V\"\\n'''\r\n"
+      "[ \"RGB Gains and Dead Pixels - For Sensor Only\" ]\r\n"
+      "Florescent = [0x1, 2,\r\n  0b11]\r\n";
+  TomlDoc doc;
+  int line = -1;
+  std::string error;
+  ASSERT_TRUE(ParseToml(text, &doc, &line, &error)) << line << ": " << error;
+  EXPECT_EQ(0, line);
+  ASSERT_EQ(2u, doc.tables.size());
+  const std::vector<TomlEntry> &top = doc.tables[0].entries;
+  ASSERT_EQ(4u, top.size());
+  struct Expect {
+    const char *key;
+    uint64_t value;
+    IntegerForm form;
+    int line;
+  };
+  static const Expect kTop[] = {{"Signature", 0x95677a3c, IntegerForm::Hexadecimal, 1},
+                                {"Vendor ID", 4660, IntegerForm::Decimal, 2},
+                                {"Product ID", 017, IntegerForm::Octal, 3}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(kTop[i].key, top[i].key);
+    EXPECT_EQ(TomlValue::Integer, top[i].value.kind) << kTop[i].key;
+    EXPECT_EQ(kTop[i].value, top[i].value.integer) << kTop[i].key;
+    EXPECT_EQ(kTop[i].form, top[i].value.form) << kTop[i].key;
+    EXPECT_EQ(kTop[i].line, top[i].value.line) << kTop[i].key;
+  }
+  EXPECT_EQ("V\"\\n", top[3].value.text);
+  EXPECT_EQ(5, doc.tables[1].line);
+  ASSERT_EQ(1u, doc.tables[1].entries.size());
+  const TomlValue &gains = doc.tables[1].entries[0].value;
+  EXPECT_EQ((std::vector<uint64_t>{1, 2, 3}), gains.array);
+  EXPECT_EQ((std::vector<IntegerForm>{IntegerForm::Hexadecimal, IntegerForm::Decimal, IntegerForm::Binary}),
+            gains.arrayForms);
+  ConfigImage img;
+  ASSERT_TRUE(EncodeImage(doc, &img, &line, &error)) << line << ": " << error;
+  EXPECT_EQ(0x34, img.vendorId[0]);
+  EXPECT_EQ(0x12, img.vendorId[1]);
+  // A header right behind the byte order mark is a header all the same.
+  ASSERT_TRUE(ParseToml("\xEF\xBB\xBF[\"Driver Defaults\"]\nHue = 0x1\n", &doc, &line, &error)) << error;
+  ASSERT_EQ(2u, doc.tables.size());
+  EXPECT_EQ("Driver Defaults", doc.tables[1].name);
+}
+
+// Keys and tables come in the order of the file, whatever order toml++ keeps
+// them in: the first fault in the file is the one told.
+TEST(DecodedForm, TheFirstFaultInTheFileIsTheOneTold) {
+  TomlDoc doc;
+  int line = 0;
+  std::string error;
+  ASSERT_TRUE(ParseToml("zz = 1\n[\"Driver Defaults\"]\nHue = 1\n[Board]\naa = 1\n", &doc, &line, &error));
+  ASSERT_EQ(3u, doc.tables.size());
+  EXPECT_EQ("Driver Defaults", doc.tables[1].name);
+  EXPECT_EQ("Board", doc.tables[2].name);
+  ConfigImage img;
+  EXPECT_FALSE(EncodeImage(doc, &img, &line, &error));
+  EXPECT_EQ(1, line) << error;
+  ASSERT_TRUE(ParseToml("[Zeta]\n[Alpha]\n", &doc, &line, &error));
+  EXPECT_FALSE(EncodeImage(doc, &img, &line, &error));
+  EXPECT_EQ("unknown table [Zeta]", error);
 }
 
 TEST(DecodedForm, FieldAtNamesTheByteAndBits) {

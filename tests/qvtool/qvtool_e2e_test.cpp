@@ -72,6 +72,8 @@ fs::path Work() {
   setenv("QV_SIM", world.c_str(), 1);
   std::vector<char *> argv;
   const std::string &launcher = Under().launcher;
+  // wine-run.sh takes its runner and prefix from the same Windows build.
+  if (!launcher.empty()) setenv("QV_WIN_BUILD", getenv("QV_TEST_WIN_BUILD"), 1);
   if (!launcher.empty()) argv.push_back(const_cast<char *>(launcher.c_str()));
   argv.push_back(const_cast<char *>(program.c_str()));
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
@@ -172,7 +174,8 @@ TEST(QvtoolE2e, WriteTwiceWritesNoDataWordTheSecondTimeThenVerify) {
   ASSERT_EQ(0, first.status) << first.err << first.out;
   const std::string trace1 = ReadText(work / "trace.log");
   EXPECT_EQ(64, Count(trace1, kDataWrite));
-  EXPECT_FALSE(fs::exists(work / "qvtool-backups")) << "a blank part is not backed up";
+  // The folder is made before any board is touched; a blank part puts nothing in it.
+  EXPECT_TRUE(fs::is_empty(work / "qvtool-backups")) << "a blank part is not backed up";
 
   Outcome second = Tool(work, world, {"eeprom", "write", "t.toml"});
   ASSERT_EQ(0, second.status) << second.err;
@@ -238,7 +241,9 @@ TEST(QvtoolE2e, AWordThatFailsTenTimesFailsTheBoardAndUsesNoNumber) {
   const Outcome run = Tool(work, world, {"eeprom", "write", "t.bin", "--serial", "{n}", "--log", "log.csv"});
   EXPECT_EQ(1, run.status);
   EXPECT_NE(std::string::npos, run.out.find("failed: Error while writing EPROM")) << run.out;
-  EXPECT_FALSE(fs::exists(work / "qvtool-serial.txt"));
+  // Recorded before the write, given back after it: the part was not left
+  // signed (its signature goes last), so number 1 is the next board's.
+  EXPECT_EQ("1\n", ReadText(work / "qvtool-serial.txt"));
   EXPECT_NE(std::string::npos, ReadText(work / "log.csv").find(",1,failed: Error while writing EPROM,"));
   // One descriptor for the read before the write, one for the size check
   // (a blank part: every pair is read), ten for the attempts.
@@ -288,6 +293,54 @@ TEST(QvtoolE2e, MalformedDecodedFileAndUsageErrorsAreStatus2) {
   EXPECT_EQ(2, Tool(work, world, {"eeprom", "template", "--chip", "18"}).status);  // 0x18: no such chip
   EXPECT_EQ(2, Tool(work, world, {"eeprom", "frobnicate"}).status);
   EXPECT_EQ(2, Tool(work, world, {"image", "check", "missing.bin"}).status);
+}
+
+struct LineCase {
+  std::vector<std::string> args;
+  int status;
+  std::string out;              // the whole standard output, or
+  std::vector<std::string> in;  // texts it holds
+  std::string err;              // the whole standard error
+};
+
+// Help and the version on standard output with status 0; a usage mistake as
+// one line on standard error naming what is wrong and where the help is
+// (and the JSON line with --json), status 2; options anywhere.
+TEST(QvtoolE2e, HelpVersionAndUsageMistakes) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 0);
+  ASSERT_EQ(0, Template(work, "a.bin").status);
+  const LineCase kCases[] = {
+      {{"--version"}, 0, std::string("qvtool ") + QVTOOL_VERSION + "\n", {}, ""},
+      {{"--help"}, 0, "", {"Usage: qvtool [OPTIONS] COMMAND", "eeprom template --chip N [--config W]"}, ""},
+      {{"eeprom", "write", "--help"}, 0, "", {"Usage: qvtool eeprom write [OPTIONS] FILE", "--serial PATTERN"}, ""},
+      {{"list", "--help"}, 0, "", {"Usage: qvtool list"}, ""},
+      {{"eeprom", "write", "a.bin", "--serial"}, 2, "", {},
+       "qvtool: eeprom write: --serial needs a value; see 'qvtool eeprom write --help'\n"},
+      {{"--json", "image", "diff", "a.bin"}, 2,
+       "{\"ok\":false,\"error\":\"image diff: B is missing; see 'qvtool image diff --help'\"}\n", {},
+       "qvtool: image diff: B is missing; see 'qvtool image diff --help'\n"},
+      {{"prop", "get", "zz"}, 2, "", {}, "qvtool: prop get: ID: not a hexadecimal number: zz; see 'qvtool prop get --help'\n"},
+      {{"image", "--json", "check", "a.bin"}, 0, "{\"ok\":true,\"file\":\"a.bin\"}\n", {}, ""},
+      {{"image", "encode", "a.bin", "--device", "USB", "-o", "-"}, 0, ReadText(work / "a.bin"), {}, ""},
+  };
+  for (const LineCase &c : kCases) {
+    std::string what;
+    for (const std::string &a : c.args) what += a + " ";
+    const Outcome run = Tool(work, world, c.args);
+    EXPECT_EQ(c.status, run.status) << what << run.err;
+    if (c.in.empty()) {
+      EXPECT_EQ(c.out, run.out) << what;
+    }
+    for (const std::string &text : c.in) EXPECT_NE(std::string::npos, run.out.find(text)) << what << "\n" << run.out;
+    std::string err = run.err;
+    if (!Under().launcher.empty()) {
+      // Known difference: qvtool.exe's standard error is in text mode, where
+      // msvcrt ends a line with CRLF (standard output is binary).
+      for (size_t at = err.find("\r\n"); at != std::string::npos; at = err.find("\r\n", at)) err.erase(at, 1);
+    }
+    EXPECT_EQ(c.err, err) << what;
+  }
 }
 
 TEST(QvtoolE2e, NoDeviceIsStatus3) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "command_line.h"
+#include "json_output.h"
 #include "serial_counter.h"
 #include "sha256.h"
 
@@ -77,6 +78,32 @@ TEST(ToolPieces, CounterStartsAtOneAndAdvances) {
   uint64_t next = 0;
   ASSERT_TRUE(lock.Acquire(&error));
   EXPECT_FALSE(lock.ReadNext(&next, &error));
+}
+
+// A result line is one JSON object, keys in the order added, no blanks;
+// control characters and DEL as \u00XX as they always were, UTF-8 as it is,
+// and bytes that are no UTF-8 as U+FFFD, so that every line is JSON.
+TEST(ToolPieces, JsonLinesEscapeAsTheyAlwaysDidAndStayUtf8) {
+  struct Case {
+    const char *value;
+    const char *json;
+  };
+  static const Case kCases[] = {
+      {"plain", "\"plain\""},
+      {"q\"b\\s/", "\"q\\\"b\\\\s/\""},
+      {"t\tn\nr\rb\bf\f", "\"t\\u0009n\\u000ar\\u000db\\u0008f\\u000c\""},
+      {"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
+      {"\\n\\t\\u0041", "\"\\\\n\\\\t\\\\u0041\""},  // typed backslashes stay text
+      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      {"a\xff" "b", "\"a\xef\xbf\xbd" "b\""},
+      {"\xc3", "\"\xef\xbf\xbd\""},
+      {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate is no UTF-8
+  };
+  for (const Case &c : kCases) {
+    const std::string line = JsonLine().Add("ok", true).Add("v", c.value).AddNumber("n", 18446744073709551615u).Text();
+    EXPECT_EQ(std::string("{\"ok\":true,\"v\":") + c.json + ",\"n\":18446744073709551615}", line) << c.value;
+  }
+  EXPECT_EQ("{\"a\\u0009\":false}", JsonLine().Add("a\t", false).Text());
 }
 
 TEST(ToolPieces, Sha256KnownValues) {

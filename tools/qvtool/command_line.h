@@ -1,6 +1,6 @@
 // The command line: global options (--device NAME, --json), the command's
 // words and operands, and its options. Options may come anywhere after the
-// program name; which ones a command accepts is checked by its table row.
+// program name; which ones a command takes is its row of the grammar.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ struct CommandLine {
   bool json = false;
   bool hasDevice = false;
   std::string device;
+  std::string command;             // "eeprom write", "list"
   std::vector<std::string> words;  // command words, then operands
   std::map<std::string, std::string> options;  // "--serial" -> value; a flag -> ""
 
@@ -22,11 +23,18 @@ struct CommandLine {
   }
 };
 
-// False with the reason for an unknown option or a missing value.
-bool ParseCommandLine(int argc, char **argv, CommandLine *line, std::string *error);
+enum class Parsed {
+  Run,      // line holds the command to run
+  Show,     // text is the help or the version, for standard output (status 0)
+  Mistake,  // text is the one-line reason (line->json says how to tell it)
+};
+
+Parsed ParseCommandLine(int argc, const char *const *argv, CommandLine *line, std::string *text);
+
+// A usage mistake of cl's command, as the parser words its own: the command,
+// what is wrong, and where its help is.
+std::string UsageMistake(const CommandLine &cl, const std::string &what);
 
 // A number as the dialogs take it: hexadecimal, one leading "0x" allowed, at
 // most eight significant digits. Anything else is refused (never read as 0).
 bool ParseNumber(const std::string &text, uint32_t *value);
-
-extern const char kUsage[];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ansi_strings.h"
+#include "hex_text.h"
 #include "selection_tables.h"
 #include "string_area.h"
 #include "text_codepage.h"
@@ -175,10 +176,7 @@ bool ParseHexBytes(const std::string &text, std::vector<uint8_t> *out) {
       if (high >= 0) return false;  // a lone digit
       continue;
     }
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    const int v = HexDigitValue(c);
     if (v < 0) return false;
     if (high < 0) {
       high = v;

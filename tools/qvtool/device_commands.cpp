@@ -131,14 +131,28 @@ int RunPropSet(const CommandLine &cl, ToolOutput &out) {
 
 int RunI2cScan(const CommandLine &cl, ToolOutput &out) {
   OPEN_BOARD();
+  // No device at an address is an answer; any other failure is the driver's,
+  // and a scan the driver failed is no empty bus.
+  const long kNotConnected = static_cast<long>(0x8007048FL);
+  int failed = 0;
+  long lastFailure = 0;
   for (uint32_t address = 0; address < 0x100; address += 2) {
     ULONG format = 0;
     const long code = dev.GetI2cDeviceInfo(address, &format);
+    if (code != 0 && code != kNotReady && code != kNotConnected) {
+      ++failed;
+      lastFailure = code;
+    }
     if (code != 0 && code != kNotReady) continue;
     JsonLine json;
     json.Add("ok", true).Add("address", Hex(address)).Add("ready", code == 0);
     if (code == 0) json.Add("format", Hex(format));
     out.Result(Hex(address) + (code == 0 ? ": format " + Hex(format) : ": not ready"), json);
+  }
+  if (failed > 0) {
+    out.Error("i2c scan: the driver failed at " + std::to_string(failed) + " of 128 addresses (" +
+              Code(lastFailure) + ")");
+    return kExitFailed;
   }
   return kExitOk;
 }

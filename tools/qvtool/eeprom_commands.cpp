@@ -46,7 +46,11 @@ int RunEepromRead(const CommandLine &cl, ToolOutput &out) {
   if (const int status = ReadBoardPart(cl, out, false, &board, &part)) return status;
   ConfigImage img;
   std::memcpy(&img, part.bytes, sizeof img);
-  if (const char *fault = FirstValidationFault(img)) out.Note(board.name + ": " + fault);
+  // An image that fails validation is still written out, but the read does
+  // not pass: a part cut short mid-write must not read as a good one.
+  const char *fault = FirstValidationFault(img);
+  if (fault != nullptr) out.Note(board.name + ": " + fault);
+  const int readStatus = fault != nullptr ? kExitFailed : kExitOk;
   const size_t size = static_cast<size_t>(part.words) * kEepromWordBytes;
   const std::string path = OutputPath(cl);
   std::string error;
@@ -54,11 +58,14 @@ int RunEepromRead(const CommandLine &cl, ToolOutput &out) {
     out.Error(error);
     return kExitFailed;
   }
-  if (path == "-") return kExitOk;  // standard output holds the image alone
+  if (path == "-") return readStatus;  // standard output holds the image alone
   JsonLine json;
-  json.Add("ok", true).Add("device", board.name).Add("file", path).AddNumber("bytes", size);
-  out.Result(board.name + ": read " + std::to_string(size) + " bytes into " + path, json);
-  return kExitOk;
+  json.Add("ok", fault == nullptr).Add("device", board.name).Add("file", path).AddNumber("bytes", size);
+  if (fault != nullptr) json.Add("error", fault);
+  out.Result(board.name + ": read " + std::to_string(size) + " bytes into " + path +
+                 (fault != nullptr ? std::string(" (invalid: ") + fault + ")" : std::string()),
+             json);
+  return readStatus;
 }
 
 int RunEepromVerify(const CommandLine &cl, ToolOutput &out) {
@@ -72,7 +79,7 @@ int RunEepromVerify(const CommandLine &cl, ToolOutput &out) {
   BoundBoard board;
   PartContent part;
   if (const int status = ReadBoardPart(cl, out, true, &board, &part)) return status;
-  const std::string mismatch = FirstMismatch(img, part, WordsToCompare(img, part));
+  const std::string mismatch = FirstDifference(img, part);
   JsonLine json;
   json.Add("ok", mismatch.empty()).Add("device", board.name).Add("file", cl.words[2]);
   if (!mismatch.empty()) {

@@ -11,6 +11,7 @@
 #include "device_session.h"
 #include "eeprom_common.h"
 #include "image_files.h"
+#include "interrupts.h"
 #include "progress_port.h"
 #include "serial_counter.h"
 #include "sha256.h"
@@ -32,6 +33,9 @@ struct BoardResult {
   std::string error;
   std::string backup;
   int wordsWritten = 0;
+  // Whether the part may now carry the image, and so its serial, as a signed
+  // image: a number that never reached a signed part can go back.
+  bool maySign = false;
 };
 
 bool IsBlank(const PartContent &part) {
@@ -71,8 +75,15 @@ BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOpt
   const uint64_t all = words >= 64 ? ~uint64_t{0} : (uint64_t{1} << words) - 1;
   const uint64_t only =
       (opt.full || !before.hasSignature) ? all : ChangedWords(img, before.bytes, words);
-  const WriteOutcome written = WriteImageWords(port, img, words, only);
+  // The signature last: a write cut short leaves a blank part unsigned.
+  const WriteOutcome written = WriteImageWords(port, img, words, only, WordOrder::SignatureLast);
   result.wordsWritten = port.wordsWritten();
+  // Signed before and written to, or signed by this write (its last word).
+  result.maySign = (before.hasSignature && result.wordsWritten > 0) || written == WriteOutcome::Written;
+  if (InterruptSignal() != 0) {
+    result.error = "interrupted";
+    return result;
+  }
   if (written != WriteOutcome::Written) {
     result.error = written == WriteOutcome::DoesNotFit ? kImageDoesNotFit : "Error while writing EPROM";
     return result;
@@ -81,10 +92,10 @@ BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOpt
     PartContent after;
     const TransferReport check = ReadPart(port, after, true);
     if (!check.ok) {
-      result.error = "verify: " + ReportText(check);
+      result.error = InterruptSignal() != 0 ? "interrupted" : "verify: " + ReportText(check);
       return result;
     }
-    const std::string mismatch = FirstMismatch(img, after, WordsToCompare(img, after));
+    const std::string mismatch = FirstDifference(img, after);
     if (!mismatch.empty()) {
       result.error = "verify: differs at " + mismatch;
       return result;
@@ -143,6 +154,17 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     return kExitNoDevice;
   }
 
+  // The station's files are checked before any board is touched: a log or a
+  // backup folder that cannot be written is found now, not after programming.
+  const bool logging = cl.Has("--log");
+  if (logging && !CheckLogWritable(cl.Value("--log"), &error)) {
+    out.Error(error);
+    return kExitUsage;
+  }
+  if (opt.backup && !CheckBackupDir(opt.backupDir, &error)) {
+    out.Error(error);
+    return kExitUsage;
+  }
   const std::string counterPath = cl.Value("--counter", "qvtool-serial.txt");
   std::unique_ptr<CounterLock> counter;
   uint64_t next = 0;
@@ -154,6 +176,7 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     }
   }
 
+  WatchInterrupts();
   int status = kExitOk;
   for (size_t b = 0; b < boards.size(); ++b) {
     BoundBoard &board = boards[b];
@@ -161,6 +184,7 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     std::string serial;
     BoardResult result;
     bool placed = true;
+    bool recorded = true;
     if (serials) {
       ExpandSerialPattern(opt.pattern, next, now, &serial, &error);
       // As typing it into the dialog's Serial Number edit: the image as shown,
@@ -172,27 +196,34 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
           PlaceAnsiString(img, sizes, StringSerial, ansi.c_str()) != AnsiTextUnits(ansi.c_str())) {
         result = Fail("the serial number \"" + serial + "\" does not fit in the string area");
         placed = false;
+      } else if (!counter->WriteNext(next + 1, &error)) {
+        // A number that cannot be recorded never reaches a board: the next
+        // run would hand it out again.
+        result = Fail(error);
+        recorded = false;
       }
     }
     const std::string stage = boards.size() > 1 ? board.name + " (board " + std::to_string(b + 1) + " of " +
                                                       std::to_string(boards.size()) + ")"
                                                 : board.name;
-    if (placed) result = WriteBoard(board, img, opt, now, stage, out);
-    if (result.ok && serials) {
-      if (!counter->WriteNext(next + 1, &error)) {
-        result.ok = false;
-        result.error = error;
-      } else {
-        ++next;
+    if (placed && recorded) {
+      result = WriteBoard(board, img, opt, now, stage, out);
+      if (serials) {
+        if (!result.ok && !result.maySign && counter->WriteNext(next, &error)) {
+          // The part is not left signed: its number goes back for the next board.
+        } else {
+          ++next;  // on the part, or may be: used, and named in the result and the log
+        }
       }
     }
     const std::string sha = Sha256Hex(ImageBytes(img), kImageSize);
-    if (cl.Has("--log")) {
+    if (logging) {
       std::string logError;
       if (!AppendLogLine(cl.Value("--log"), std::time(nullptr), board.name, serial,
                          result.ok ? "ok" : "failed: " + result.error, sha, &logError)) {
-        out.Note(logError);
-        status = kExitFailed;
+        // The result line must not say ok for a board the log lacks.
+        result.ok = false;
+        result.error = result.error.empty() ? logError : result.error + "; " + logError;
       }
     }
     JsonLine json;
@@ -208,6 +239,8 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     if (!result.backup.empty()) text += ", backup " + result.backup;
     out.Result(text, json);
     if (!result.ok) status = kExitFailed;
+    if (!recorded) break;
+    if (const int signal = InterruptSignal()) return 128 + signal;
   }
   return status;
 }

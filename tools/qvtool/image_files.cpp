@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "decoded_form.h"
+#include "toml_reader.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// One JSON object per result line (--json): built key by key, in order.
+// One JSON object per result line (--json): built key by key, in order, with
+// no blanks; strings are valid JSON whatever bytes they were given.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,3 @@ class JsonLine {
   void Key(const char *key);
   std::string body_;
 };
-
-// text as a quoted string: " and \ escaped, control characters and DEL as
-// \u00XX; valid in JSON and in TOML's basic strings alike.
-std::string JsonQuoted(const std::string &text);

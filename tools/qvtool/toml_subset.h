@@ -1,21 +1,25 @@
-// The small part of TOML the decoded image form uses, read and written here
-// so that the tool needs nothing beyond the standard library on either
-// system: [table] headers (bare or quoted names), key = value lines (bare or
-// quoted keys), non-negative integers (decimal or 0x hex), true/false, basic
-// and literal one-line strings, one-line arrays of integers, # comments.
-// Anything else is refused with the line it is on.
+// The small part of TOML the decoded image form uses, as the encoder takes it
+// and the decoder makes it: tables of keys (bare or quoted) whose values are
+// non-negative integers, true/false, strings and arrays of integers. Written
+// here, with the text laid out as the decoded form has always been; read by
+// toml++ (toml_reader.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// How an integer was written in the file; what the decoder writes is hex.
+enum class IntegerForm : uint8_t { Decimal, Hexadecimal, Octal, Binary };
+
 struct TomlValue {
   enum Kind { Integer, Boolean, String, IntegerArray } kind = Integer;
   uint64_t integer = 0;
+  IntegerForm form = IntegerForm::Hexadecimal;
   bool boolean = false;
   std::string text;  // UTF-8
   std::vector<uint64_t> array;
+  std::vector<IntegerForm> arrayForms;  // one per element of array
   int line = 0;  // where it was read; 0 when made in memory
 };
 
@@ -36,10 +40,6 @@ struct TomlDoc {
   std::vector<TomlTable> tables;  // tables[0] is always the top-level one
   std::string heading;            // comment lines written first
 };
-
-// Parses text; on failure returns false with the line number and the reason.
-// A table or a key given twice is refused.
-bool ParseToml(const std::string &text, TomlDoc *doc, int *errorLine, std::string *error);
 
 std::string WriteToml(const TomlDoc &doc);
 
