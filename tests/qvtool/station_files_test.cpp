@@ -101,7 +101,9 @@ TEST(StationFiles, CounterFileContents) {
     ASSERT_TRUE(lock.Acquire(&error)) << error;
     uint64_t next = 0;
     EXPECT_EQ(c.ok, lock.ReadNext(&next, &error)) << error;
-    if (c.ok) EXPECT_EQ(c.next, next);
+    if (c.ok) {
+      EXPECT_EQ(c.next, next);
+    }
   }
 }
 
@@ -152,7 +154,9 @@ TEST(StationFiles, SerialPatternLimits) {
     SCOPED_TRACE(c.pattern);
     std::string out, error;
     EXPECT_EQ(c.ok, ExpandSerialPattern(c.pattern, 7, date, &out, &error)) << error;
-    if (c.ok) EXPECT_EQ(c.serial, out);
+    if (c.ok) {
+      EXPECT_EQ(c.serial, out);
+    }
   }
 }
 

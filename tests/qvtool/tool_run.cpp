@@ -1,0 +1,115 @@
+#include "tool_run.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const Programs &Under() {
+  static const Programs programs = [] {
+    const char *win = getenv("QV_TEST_WIN_BUILD");
+    if (!win || !*win) return Programs{"", QVTOOL_PATH, QVBURN_PATH};
+    const std::string dir = win;
+    return Programs{std::string(QV_SOURCE_DIR) + "/scripts/wine-run.sh", dir + "/tools/qvtool/qvtool.exe",
+                    dir + "/eprom/qvBurn.exe"};
+  }();
+  return programs;
+}
+
+fs::path Work() {
+  const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::path(QVTOOL_WORK_DIR + std::string(Under().launcher.empty() ? "" : "-wine")) / info->name();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// In a forked child, standard output and error set up: runs the program in
+// the work folder on the world (under the launcher, if any). Never returns.
+[[noreturn]] void Exec(const fs::path &work, const fs::path &world, const std::string &program,
+                       const std::vector<std::string> &args) {
+  setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
+  setenv("QV_SIM", world.c_str(), 1);
+  std::vector<char *> argv;
+  const std::string &launcher = Under().launcher;
+  // wine-run.sh takes its runner and prefix from the same Windows build.
+  if (!launcher.empty()) setenv("QV_WIN_BUILD", getenv("QV_TEST_WIN_BUILD"), 1);
+  if (!launcher.empty()) argv.push_back(const_cast<char *>(launcher.c_str()));
+  argv.push_back(const_cast<char *>(program.c_str()));
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+pid_t Start(const fs::path &work, const fs::path &world, const std::string &program,
+            const std::vector<std::string> &args, const std::string &tag, const fs::path &script) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!script.empty()) setenv("QV_UI_SCRIPT", script.c_str(), 1);
+    Exec(work, world, program, args);
+  }
+  return pid;
+}
+
+Outcome Finish(pid_t pid, const fs::path &work, const std::string &tag) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadText(work / (tag + ".out"));
+  r.err = ReadText(work / (tag + ".err"));
+  return r;
+}
+
+Outcome Tool(const fs::path &work, const fs::path &world, const std::vector<std::string> &args) {
+  return Finish(Start(work, world, Under().tool, args, "tool"), work, "tool");
+}
+
+fs::path World(const fs::path &work, int boards, unsigned size, const std::string &extra,
+               const std::string &name) {
+  std::string text = "trace = \"trace.log\"\n";
+  for (int i = 0; i < boards; ++i) {
+    text += "[[device]]\nname = \"USB 6250 Video\"\nchip_id = 18\nchip_config = 0x10\n";
+    text += "[device.eeprom]\nsize = " + std::to_string(size) + "\nfile = \"eeprom" + std::to_string(i) +
+            ".bin\"\n" + extra;
+  }
+  WriteText(work / name, text);
+  return work / name;
+}
+
+int Count(const std::string &text, const std::string &what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+Outcome Template(const fs::path &work, const std::string &out, const char *chip, const char *config) {
+  const fs::path world = World(work, 0, 256, "", "none.toml");
+  return Tool(work, world, {"eeprom", "template", "--chip", chip, "--config", config, "-o", out});
+}
+

@@ -1,0 +1,54 @@
+// Running qvtool (and qvBurn) end to end for the tests: the Linux builds,
+// or with QV_TEST_WIN_BUILD set the Windows builds under scripts/wine-run.sh,
+// in a fresh work folder per test, on a world of simulated boards.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct Outcome {
+  int status = -1;  // the exit status; -1 when ended by a signal
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const std::filesystem::path &path);
+void WriteText(const std::filesystem::path &path, const std::string &text);
+
+// The programs run, and the launcher (empty for the Linux builds).
+struct Programs {
+  std::string launcher, tool, burn;
+};
+const Programs &Under();
+
+// A fresh work folder named after the running test.
+std::filesystem::path Work();
+
+// Starts program in work on world with standard output and error in
+// TAG.out and TAG.err (and QV_UI_SCRIPT = script when given); Finish waits.
+pid_t Start(const std::filesystem::path &work, const std::filesystem::path &world, const std::string &program,
+            const std::vector<std::string> &args, const std::string &tag,
+            const std::filesystem::path &script = std::filesystem::path());
+Outcome Finish(pid_t pid, const std::filesystem::path &work, const std::string &tag);
+// In a forked child with its output set up: runs program. Never returns.
+[[noreturn]] void Exec(const std::filesystem::path &work, const std::filesystem::path &world,
+                       const std::string &program, const std::vector<std::string> &args);
+
+Outcome Tool(const std::filesystem::path &work, const std::filesystem::path &world,
+             const std::vector<std::string> &args);
+
+// A world of `boards` boards named "USB 6250 Video", EEPROM eeprom<i>.bin,
+// with extra text for every board's table (faults and the like).
+std::filesystem::path World(const std::filesystem::path &work, int boards = 1, unsigned size = 256,
+                            const std::string &extra = "", const std::string &name = "world.toml");
+
+int Count(const std::string &text, const std::string &what);
+
+constexpr char kDataWrite[] = "set 0x1008 ";
+
+// eeprom template --chip CHIP --config CONFIG -o OUT, on a world of no board.
+Outcome Template(const std::filesystem::path &work, const std::string &out, const char *chip = "12",
+                 const char *config = "10");
