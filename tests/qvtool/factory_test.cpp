@@ -1,0 +1,193 @@
+// What a production line needs of qvtool beyond the happy path, end to end
+// on both builds: a serial that cannot be recorded never reaches a board,
+// the board named is the board written, a part too small fails verify, the
+// station's files are checked before any board, and a write cut short
+// leaves a blank part unsigned.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A board's table of a world file.
+std::string Board(const std::string &name, int index, const std::string &extra = "") {
+  return "[[device]]\nname = \"" + name + "\"\nchip_id = 18\nchip_config = 0x10\n" + extra +
+         "[device.eeprom]\nsize = 256\nfile = \"eeprom" + std::to_string(index) + ".bin\"\n";
+}
+
+fs::path WorldOf(const fs::path &work, const std::string &boards) {
+  WriteText(work / "world.toml", "trace = \"trace.log\"\n" + boards);
+  return work / "world.toml";
+}
+
+TEST(Factory, ASerialThatCannotBeRecordedNeverReachesABoard) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = World(work, 3);
+  WriteText(work / "serial.txt", "7\n");
+  ASSERT_EQ(0, chmod((work / "serial.txt").c_str(), 0444));
+  const Outcome run = Tool(work, world, {"eeprom", "write", "t.bin", "--all", "--serial", "SN{n:05}", "--counter",
+                                         "serial.txt", "--log", "log.csv"});
+  chmod((work / "serial.txt").c_str(), 0644);
+  EXPECT_EQ(1, run.status) << run.out << run.err;
+  // The first board says why; the run stops there: no board was written.
+  EXPECT_NE(std::string::npos, run.out.find("read-only")) << run.out;
+  EXPECT_EQ(1, Count(run.out, "USB 6250 Video")) << run.out;
+  EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+  EXPECT_EQ("7\n", ReadText(work / "serial.txt"));
+  EXPECT_FALSE(fs::exists(work / "serial.txt.new"));
+}
+
+TEST(Factory, VerifyFailsAPartTooSmallForTheImage) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.toml").status);
+  std::string text = ReadText(work / "t.toml");
+  const std::string product = "\"Product String\" = \"USB 6250 Video\"";
+  text.replace(text.find(product), product.size(), "\"Product String\" = \"\"");
+  WriteText(work / "small.toml", text);
+  const fs::path world = World(work, 1, 128);
+  ASSERT_EQ(0, Tool(work, world, {"eeprom", "write", "small.toml"}).status);
+  // The template needs 138 bytes: the write is refused, and verify must not
+  // say the part holds it either.
+  EXPECT_EQ(1, Tool(work, world, {"eeprom", "write", "t.toml"}).status);
+  const Outcome verify = Tool(work, world, {"eeprom", "verify", "t.toml"});
+  EXPECT_EQ(1, verify.status) << verify.out;
+  EXPECT_NE(std::string::npos, verify.out.find("byte 128 (0x80): the part holds 128 bytes")) << verify.out;
+}
+
+struct PickCase {
+  const char *name;
+  std::string boards;
+  std::vector<std::string> device;  // --device NAME, or nothing
+  int status;
+  const char *said;    // in the output
+  int writtenBoard;    // whose EEPROM file got the image; -1: none
+};
+
+TEST(Factory, TheBoardNamedIsTheBoardWritten) {
+  const PickCase cases[] = {
+      {"an exact name wins over a prefix",
+       Board("USB 6250 Video #2", 0) + Board("USB 6250 Video", 1), {"--device", "USB 6250 Video"}, 0,
+       "USB 6250 Video: ok", 1},
+      {"a prefix of two boards is refused",
+       Board("USB 6250 Video #2", 0) + Board("USB 6250 Video #3", 1), {"--device", "USB 6250"}, 2,
+       "matches 2 boards (\"USB 6250 Video #2\", \"USB 6250 Video #3\")", -1},
+      {"without --device: the board bound, past one without the interface",
+       Board("Other Camera", 0, "custom_property = false\n") + Board("USB 6250 Video", 1), {}, 0,
+       "USB 6250 Video: ok", 1},
+      {"without --device: the registry's board",
+       "[registry.\"System\\\\CurrentControlSet\\\\Services\\\\USB6200\\\\TwainDS\"]\nDSName = \"USB 6260 Video\"\n" +
+           Board("USB 6250 Video", 0) + Board("USB 6260 Video", 1),
+       {}, 0, "USB 6260 Video: ok", 1},
+  };
+  for (const PickCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path work = Work() / std::to_string(&c - cases);
+    fs::create_directories(work);
+    ASSERT_EQ(0, Template(work, "t.bin").status);
+    const fs::path world = WorldOf(work, c.boards);
+    std::vector<std::string> args = c.device;
+    for (const char *a : {"eeprom", "write", "t.bin", "--no-backup"}) args.push_back(a);
+    const Outcome run = Tool(work, world, args);
+    EXPECT_EQ(c.status, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, (run.out + run.err).find(c.said)) << run.out << run.err;
+    for (int board = 0; board < 2; ++board) {
+      EXPECT_EQ(board == c.writtenBoard, fs::exists(work / ("eeprom" + std::to_string(board) + ".bin")))
+          << "board " << board;
+    }
+  }
+}
+
+TEST(Factory, TheStationsFilesAreCheckedBeforeAnyBoard) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = World(work);
+  fs::create_directories(work / "a-folder");
+  const std::vector<std::string> runs[] = {
+      {"eeprom", "write", "t.bin", "--log", "a-folder"},
+      {"eeprom", "write", "t.bin", "--backup-dir", "t.bin"},
+      {"eeprom", "write", "t.bin", "--serial", "{n:099}"},
+      {"eeprom", "write", "t.bin", "--serial", "SN\n{n}"},
+  };
+  for (const std::vector<std::string> &args : runs) {
+    SCOPED_TRACE(args[3] + " " + args[4]);
+    fs::remove(work / "trace.log");
+    const Outcome run = Tool(work, world, args);
+    EXPECT_EQ(2, run.status) << run.out << run.err;
+    EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+  }
+}
+
+// The board unplugged partway through a first write: the signature goes
+// last, so the part is not left looking signed.
+TEST(Factory, AWriteCutShortLeavesABlankPartUnsigned) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = World(work, 1, 256, "", "world.toml");
+  std::string text = ReadText(world);
+  text.replace(text.find("chip_config = 0x10\n"), 19, "chip_config = 0x10\nunplug_after = 300\n");
+  WriteText(world, text);
+  const Outcome run = Tool(work, world, {"eeprom", "write", "t.bin"});
+  EXPECT_EQ(1, run.status) << run.out;
+  const std::string part = ReadText(work / "eeprom0.bin");
+  ASSERT_EQ(256u, part.size());
+  EXPECT_EQ(std::string(4, '\xff'), part.substr(0, 4));
+  EXPECT_NE(std::string(256, '\xff'), part) << "some words did go out";
+}
+
+// An image that fails validation is written out by eeprom read, which then
+// does not pass.
+TEST(Factory, ReadingAnInvalidImageFails) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  std::string image = ReadText(work / "t.bin");
+  image[52] = static_cast<char>(0xFF);  // Contrast: 00 - 3f
+  WriteText(work / "eeprom0.bin", image);
+  const fs::path world = World(work);
+  ASSERT_EQ(1, Tool(work, world, {"image", "check", "eeprom0.bin"}).status);
+  const Outcome run = Tool(work, world, {"eeprom", "read", "-o", "back.bin"});
+  EXPECT_EQ(1, run.status) << run.out << run.err;
+  EXPECT_EQ(image, ReadText(work / "back.bin"));
+}
+
+// Ctrl-C or SIGTERM mid-write: the board in hand ends with its log line, the
+// status says which signal, and nothing stops the next run.
+TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
+  if (!Under().launcher.empty()) {
+    GTEST_SKIP() << "Wine ends a Windows process on SIGTERM without a console event: no handler runs";
+  }
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const fs::path work = Work() / std::to_string(signal);
+    fs::create_directories(work);
+    ASSERT_EQ(0, Template(work, "t.bin").status);
+    // Every data word fails its ten attempts: a write of seconds.
+    const fs::path world = World(work, 1, 256,
+                                 "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\ntimes = 100000\n");
+    const pid_t pid = Start(work, world, Under().tool,
+                            {"eeprom", "write", "t.bin", "--serial", "{n}", "--log", "log.csv"}, "tool");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, signal);
+    const Outcome run = Finish(pid, work, "tool");
+    EXPECT_EQ(128 + signal, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, ReadText(work / "log.csv").find(",failed: interrupted,")) << ReadText(work / "log.csv");
+    const fs::path clean = World(work, 1, 256, "", "clean.toml");
+    const Outcome next = Tool(work, clean, {"eeprom", "write", "t.bin", "--serial", "{n}"});
+    EXPECT_EQ(0, next.status) << next.out << next.err;
+  }
+}
+
+}  // namespace
