@@ -191,10 +191,13 @@ TEST(DecodedForm, TomlOfTheSameShapeReadsAndKeepsHowIntegersWereWritten) {
   EXPECT_EQ((std::vector<uint64_t>{1, 2, 3}), gains.array);
   EXPECT_EQ((std::vector<IntegerForm>{IntegerForm::Hexadecimal, IntegerForm::Decimal, IntegerForm::Binary}),
             gains.arrayForms);
+  // The reader keeps the decimal form; the encoder refuses it, since the
+  // dialog's numbers are hexadecimal and 4660 would read as 0x1234.
   ConfigImage img;
-  ASSERT_TRUE(EncodeImage(doc, &img, &line, &error)) << line << ": " << error;
-  EXPECT_EQ(0x34, img.vendorId[0]);
-  EXPECT_EQ(0x12, img.vendorId[1]);
+  EXPECT_FALSE(EncodeImage(doc, &img, &line, &error));
+  EXPECT_EQ(2, line);
+  EXPECT_EQ("\"Vendor ID\": 4660 is written in decimal; numbers here are hexadecimal: write 0x4660, or 0x1234 for 4660",
+            error);
   // A header right behind the byte order mark is a header all the same.
   ASSERT_TRUE(ParseToml("\xEF\xBB\xBF[\"Driver Defaults\"]\nHue = 0x1\n", &doc, &line, &error)) << error;
   ASSERT_EQ(2u, doc.tables.size());

@@ -190,4 +190,62 @@ TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
   }
 }
 
+struct DecodedCase {
+  const char *name;
+  const char *from;  // replaced in the template's decoded text
+  const char *to;
+  int status;        // image check's; under Wine, statusWine
+  int statusWine;
+  const char *said;
+};
+
+// What would change a value silently is refused with the file, line and key.
+TEST(Factory, DecodedFilesThatWouldChangeMeaningAreRefused) {
+  const DecodedCase cases[] = {
+      {"a decimal number", "\"Video Standard\" = 0x1", "\"Video Standard\" = 10", 2, 2,
+       "\"Video Standard\": 10 is written in decimal"},
+      {"a single decimal digit means the same", "\"Video Standard\" = 0x1", "\"Video Standard\" = 1", 0, 0, ""},
+      {"a deleted key", "\"Vendor ID\" = 0x7a3c\n", "", 2, 2, "\"Vendor ID\": missing"},
+      {"not UTF-8", "\"Vendor String\" = \"\"", "\"Vendor String\" = \"Caf\xe9\"", 2, 2, "utf-8"},
+      {"a byte order mark", "# QV configuration", "\xef\xbb\xbf# QV configuration", 0, 0, ""},
+      // The stand-in's code page is UTF-8; Wine's is 1252, which has no CJK.
+      {"a character the code page lacks", "\"Vendor String\" = \"\"",
+       "\"Vendor String\" = \"\xe4\xb8\xad\xe6\x96\x87\"", 0, 2, "cannot be stored"},
+  };
+  for (const DecodedCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path work = Work() / std::to_string(&c - cases);
+    fs::create_directories(work);
+    ASSERT_EQ(0, Template(work, "t.toml").status);
+    std::string text = ReadText(work / "t.toml");
+    const size_t at = text.find(c.from);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, std::string(c.from).size(), c.to);
+    WriteText(work / "edited.toml", text);
+    const Outcome run = Tool(work, World(work, 0, 256, "", "none.toml"), {"image", "check", "edited.toml"});
+    const int expected = Under().launcher.empty() ? c.status : c.statusWine;
+    EXPECT_EQ(expected, run.status) << run.out << run.err;
+    if (expected == 2) {
+      EXPECT_NE(std::string::npos, run.err.find("edited.toml:")) << run.err;
+      EXPECT_NE(std::string::npos, run.err.find(c.said)) << run.err;
+    }
+  }
+}
+
+// A serial pattern the code page cannot carry is refused before any board.
+TEST(Factory, ASerialPatternTheCodePageLacksIsRefused) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = World(work, 2);
+  const Outcome run =
+      Tool(work, world, {"eeprom", "write", "t.bin", "--all", "--serial", "\xe4\xb8\xad-{n}", "--no-backup"});
+  if (Under().launcher.empty()) {
+    EXPECT_EQ(0, run.status) << run.out << run.err;  // UTF-8 carries every character
+  } else {
+    EXPECT_EQ(2, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("cannot be stored")) << run.err;
+    EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+  }
+}
+
 }  // namespace

@@ -370,7 +370,29 @@ bool KnownKey(const std::string &section, const std::string &key) {
   return false;
 }
 
-bool Encode(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
+// Numbers in the decoded form are hexadecimal, as the dialog shows them and as
+// the decoder writes them; TOML reads a bare 10 as ten. A decimal integer
+// that reads differently in hex (10 and above) is refused rather than taken
+// as ten; 0 to 9, and the explicit 0o and 0b forms, mean the same either way.
+bool HexWritten(const TomlEntry &e, Failure *fail) {
+  auto ambiguous = [](uint64_t v, IntegerForm form) { return form == IntegerForm::Decimal && v > 9; };
+  bool bad = e.value.kind == TomlValue::Integer && ambiguous(e.value.integer, e.value.form);
+  uint64_t shown = e.value.integer;
+  for (size_t i = 0; !bad && e.value.kind == TomlValue::IntegerArray && i < e.value.array.size(); ++i) {
+    const IntegerForm form = i < e.value.arrayForms.size() ? e.value.arrayForms[i] : IntegerForm::Hexadecimal;
+    bad = ambiguous(e.value.array[i], form);
+    shown = e.value.array[i];
+  }
+  if (!bad) return true;
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(shown));
+  const std::string decimal = std::to_string(shown);
+  return Fail(fail, e.value.line, e.key,
+              decimal + " is written in decimal; numbers here are hexadecimal: write 0x" + decimal + ", or " +
+                  hex + " for " + decimal);
+}
+
+bool EncodeGiven(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
   std::memset(&img, 0, sizeof img);
   uint8_t *bytes = ImageBytes(img);
   const TomlTable *area = nullptr;
@@ -388,6 +410,7 @@ bool Encode(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
         return Fail(fail, e.value.line, e.key,
                     t.name.empty() ? "unknown key" : "unknown key in [" + t.name + "]");
       }
+      if (!HexWritten(e, fail)) return false;
     }
   }
   auto table = [&](const char *name) -> const TomlTable * {
@@ -430,6 +453,11 @@ bool Encode(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
     if (const TomlEntry *e = Find(table(kTop), kStringKeys[k])) {
       if (e->value.kind != TomlValue::String) {
         return Fail(fail, e->value.line, e->key, "a string was expected");
+      }
+      // A character the code page cannot carry would be stored as '?'.
+      const std::string lost = FirstUncarried(e->value.text);
+      if (!lost.empty()) {
+        return Fail(fail, e->value.line, e->key, "\"" + lost + "\" cannot be stored in this system's code page");
       }
       texts[k] = Utf8ToAnsi(e->value.text);
       textLines[k] = e->value.line;
@@ -484,6 +512,29 @@ bool Encode(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
         AnsiTextUnits(texts[k].c_str())) {
       return Fail(fail, textLines[k], kStringKeys[k], "the text does not fit in the string area");
     }
+  }
+  return true;
+}
+
+// Every field the dialog shows must be there: a deleted key would be 0 and
+// could still pass the checks ("Vendor ID" 0x0000). Told after what is wrong
+// in the keys that are there, at the table where the key belongs.
+bool Encode(const TomlDoc &doc, ConfigImage &img, Failure *fail) {
+  if (!EncodeGiven(doc, img, fail)) return false;
+  auto table = [&](const char *name) -> const TomlTable * {
+    for (const TomlTable &t : doc.tables) {
+      if (t.name == name) return &t;
+    }
+    return nullptr;
+  };
+  for (const Field &f : kFields) {
+    const TomlTable *in = table(f.section);
+    if (Find(in, f.key) != nullptr) continue;
+    return Fail(fail, in != nullptr ? in->line : 0, f.key,
+                std::string("missing") + (*f.section ? std::string(" from [") + f.section + "]" : std::string()));
+  }
+  for (const char *key : kStringKeys) {
+    if (Find(table(kTop), key) == nullptr) return Fail(fail, 0, key, "missing");
   }
   return true;
 }

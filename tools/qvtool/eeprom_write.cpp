@@ -130,6 +130,12 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
       out.Error(error);
       return kExitUsage;
     }
+    // Stored as '?' on every board, two boards would share a serial.
+    const std::string lost = FirstUncarried(probe);
+    if (!lost.empty()) {
+      out.Error("serial pattern: \"" + lost + "\" cannot be stored in this system's code page");
+      return kExitUsage;
+    }
   }
   // Without a serial number the image is the same for every board: a fault
   // is told before any board is touched.

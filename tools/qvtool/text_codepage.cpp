@@ -28,3 +28,17 @@ std::string Utf8ToAnsi(const std::string &utf8) {
 std::string AnsiToUtf8(const std::string &ansi) {
   return Convert(ansi, CP_ACP, CP_UTF8);
 }
+
+std::string FirstUncarried(const std::string &utf8) {
+  for (size_t at = 0; at < utf8.size();) {
+    size_t len = 1;
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    if (lead >= 0xF0) len = 4;
+    else if (lead >= 0xE0) len = 3;
+    else if (lead >= 0xC0) len = 2;
+    const std::string one = utf8.substr(at, len);
+    if (AnsiToUtf8(Utf8ToAnsi(one)) != one) return one;
+    at += len;
+  }
+  return std::string();
+}

@@ -6,3 +6,7 @@
 
 std::string Utf8ToAnsi(const std::string &utf8);
 std::string AnsiToUtf8(const std::string &ansi);
+
+// The first character of utf8 that the ANSI code page cannot carry (it would
+// come back as '?' or another character), or "" when every one comes back.
+std::string FirstUncarried(const std::string &utf8);
