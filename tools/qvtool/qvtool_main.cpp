@@ -7,6 +7,7 @@
 #include <io.h>
 #endif
 
+#include "argument_check.h"
 #include "command_line.h"
 #include "commands.h"
 #include "tool_output.h"
@@ -55,6 +56,11 @@ int main(int argc, char **argv) {
   ToolOutput out(cl.json);
   if (parsed == Parsed::Mistake) {
     out.Error(text);
+    return kExitUsage;
+  }
+  const std::string lost = LostInArguments(argc, argv);
+  if (!lost.empty()) {
+    out.Error(lost);
     return kExitUsage;
   }
   for (const Runner &r : kRunners) {

@@ -9,6 +9,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -23,21 +24,23 @@ std::string HereFile(const char *file) {
 }
 
 // One argument quoted so that the C runtime's parser gives it back unchanged.
-std::string Quote(const std::string &arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  std::string out = "\"";
+// Wide: the program gets the arguments as typed, also characters the ANSI
+// code page lacks (which a narrow line would turn into '?').
+std::wstring Quote(const std::wstring &arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
   size_t slashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
       ++slashes;
       continue;
     }
-    out.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
     slashes = 0;
     out += c;
   }
-  out.append(slashes * 2, '\\');
-  return out + "\"";
+  out.append(slashes * 2, L'\\');
+  return out + L"\"";
 }
 
 int Fail(const std::string &why) {
@@ -66,9 +69,14 @@ int main(int argc, char **argv) {
   }
   FreeLibrary(board);
 
-  std::string line;
-  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + Quote(argv[i]);
-  STARTUPINFOA si = {};
+  int wideCount = 0;
+  LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+  if (!wide || wideCount != argc) return Fail("cannot read the command line");
+  std::wstring line;
+  for (int i = 1; i < wideCount; ++i) line += (i > 1 ? L" " : L"") + Quote(wide[i]);
+  const std::wstring program = wide[1];
+  LocalFree(wide);
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -80,7 +88,7 @@ int main(int argc, char **argv) {
   // starts under load): nothing has happened yet, so start it again.
   bool started = false;
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-    started = CreateProcessA(argv[1], &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+    started = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                              nullptr, &si, &pi);
     if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
   }

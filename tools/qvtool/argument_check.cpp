@@ -1,0 +1,64 @@
+#include "argument_check.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace {
+
+std::string WideToUtf8(const wchar_t *wide) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 1) return std::string();
+  std::string out(static_cast<size_t>(bytes - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], bytes, nullptr, nullptr);
+  return out;
+}
+
+std::wstring AnsiToWide(const char *ansi) {
+  const int units = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
+  if (units <= 1) return std::wstring();
+  std::wstring out(static_cast<size_t>(units - 1), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi, -1, &out[0], units);
+  return out;
+}
+
+}  // namespace
+
+std::string LostInArguments(int argc, char **argv) {
+  int wideCount = 0;
+  LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+  if (wide == nullptr) return std::string();
+  std::string lost;
+  // Split alike, argument i of one is argument i of the other.
+  for (int i = 1; i < argc && wideCount == argc && lost.empty(); ++i) {
+    if (AnsiToWide(argv[i]) == wide[i]) continue;
+    const std::wstring typed = wide[i];
+    for (size_t k = 0; k < typed.size(); ++k) {
+      const size_t units = (typed[k] >= 0xD800 && typed[k] <= 0xDBFF && k + 1 < typed.size()) ? 2 : 1;
+      const std::wstring one = typed.substr(k, units);
+      BOOL defaulted = FALSE;
+      char buffer[16];
+      const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, one.c_str(), static_cast<int>(units), buffer,
+                                        sizeof buffer, nullptr, &defaulted);
+      if (n > 0 && !defaulted) {
+        k += units - 1;
+        continue;
+      }
+      lost = "argument \"" + WideToUtf8(wide[i]) + "\": \"" + WideToUtf8(one.c_str()) +
+             "\" cannot be stored in this system's code page";
+      break;
+    }
+  }
+  LocalFree(wide);
+  return lost;
+}
+
+#else
+
+std::string LostInArguments(int, char **) {
+  return std::string();
+}
+
+#endif

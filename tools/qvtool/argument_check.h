@@ -1,0 +1,11 @@
+// The arguments as the program received them, against what was typed.
+#pragma once
+
+#include <string>
+
+// On Windows, main's arguments come in the ANSI code page, and a character
+// it lacks arrives as '?': a serial pattern "中-{n}" would put "?-1" on a
+// board. Returns "" when every argument came through whole, else a one-line
+// message naming the first argument and character that did not. Elsewhere
+// the arguments are the bytes typed and this always returns "".
+std::string LostInArguments(int argc, char **argv);
