@@ -190,6 +190,45 @@ TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
   }
 }
 
+// A small image on a big part reads back with the part's upper half along:
+// no difference for image diff, which compares the bytes the images use.
+TEST(Factory, ASmallImageReadBackFromABigPartIsTheSame) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.toml").status);
+  std::string text = ReadText(work / "t.toml");
+  const std::string product = "\"Product String\" = \"USB 6250 Video\"";
+  text.replace(text.find(product), product.size(), "\"Product String\" = \"\"");
+  WriteText(work / "small.toml", text);
+  WriteText(work / "eeprom0.bin", std::string(256, '\x5a'));
+  const fs::path world = World(work);
+  ASSERT_EQ(0, Tool(work, world, {"eeprom", "write", "small.toml", "--no-backup"}).status);
+  ASSERT_EQ(0, Tool(work, world, {"eeprom", "read", "-o", "back.bin"}).status);
+  EXPECT_EQ(std::string(128, '\x5a'), ReadText(work / "back.bin").substr(128));
+  const Outcome diff = Tool(work, world, {"image", "diff", "small.toml", "back.bin"});
+  EXPECT_EQ(0, diff.status) << diff.out;
+  EXPECT_EQ("", diff.out);
+}
+
+// An output that cannot be written leaves nothing under its name, and no
+// temporary file either; i2c scan does not pass when the driver fails.
+TEST(Factory, FailuresLeaveNothingHalfDone) {
+  const fs::path work = Work();
+  fs::create_directories(work / "a-folder");
+  const Outcome out = Template(work, "a-folder");
+  EXPECT_NE(0, out.status);
+  EXPECT_TRUE(fs::is_directory(work / "a-folder"));
+  for (const auto &entry : fs::directory_iterator(work)) {
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp")) << entry.path();
+  }
+  const fs::path world = World(work, 1, 256, "", "world.toml");
+  std::string text = ReadText(world);
+  text.replace(text.find("chip_config = 0x10\n"), 19, "chip_config = 0x10\nunplug_after = 2\n");
+  WriteText(world, text);
+  const Outcome scan = Tool(work, world, {"i2c", "scan"});
+  EXPECT_EQ(1, scan.status) << scan.out << scan.err;
+  EXPECT_NE(std::string::npos, scan.err.find("the driver failed")) << scan.err;
+}
+
 struct DecodedCase {
   const char *name;
   const char *from;  // replaced in the template's decoded text

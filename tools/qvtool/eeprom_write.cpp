@@ -222,7 +222,10 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
         }
       }
     }
-    const std::string sha = Sha256Hex(ImageBytes(img), kImageSize);
+    // The bytes the write covers (128 or 256): what a read-back of the part
+    // gives for this image, whatever the part's other half holds.
+    const std::string sha =
+        Sha256Hex(ImageBytes(img), static_cast<size_t>(WordsForUsed(UsedOf(img))) * kEepromWordBytes);
     if (logging) {
       std::string logError;
       if (!AppendLogLine(cl.Value("--log"), std::time(nullptr), board.name, serial,

@@ -1,8 +1,10 @@
 // image decode, encode, diff and check: files only, no device.
+#include <algorithm>
 #include <cstring>
 
 #include "commands.h"
 #include "decoded_form.h"
+#include "eeprom_common.h"
 #include "image_files.h"
 #include "validation.h"
 
@@ -69,6 +71,13 @@ int RunImageEncode(const CommandLine &cl, ToolOutput &out) {
 int RunImageDiff(const CommandLine &cl, ToolOutput &out) {
   ConfigImage a, b;
   if (!Load(cl.words[2], &a, out) || !Load(cl.words[3], &b, out)) return kExitUsage;
+  // Only the bytes an image uses are compared: a 128-byte image read back
+  // from a 256-byte part brings the part's upper half along, which is no
+  // part of either image.
+  const int words = std::max(WordsForUsed(UsedOf(a)), WordsForUsed(UsedOf(b)));
+  const size_t used = static_cast<size_t>(words) * kEepromWordBytes;
+  std::memset(ImageBytes(a) + used, 0xFF, kImageSize - used);
+  std::memset(ImageBytes(b) + used, 0xFF, kImageSize - used);
   if (std::memcmp(&a, &b, sizeof a) == 0) return kExitOk;
   const TomlDoc da = DecodeImage(a);
   const TomlDoc db = DecodeImage(b);

@@ -1,5 +1,7 @@
 #include "image_files.h"
 
+#include "os_files.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -77,12 +79,7 @@ bool SaveImageFile(const std::string &path, const ConfigImage &img, size_t size,
     *error = "standard output: cannot be written";
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.flush();
-  if (!out) {
-    *error = path + ": cannot be written";
-    return false;
-  }
-  return true;
+  // Complete under a name of its own first: a failed write never leaves a
+  // truncated file under the name asked for (nor spoils one already there).
+  return ReplaceFileDurably(path, path + ".tmp-" + UniqueTempTag(), data, error);
 }
