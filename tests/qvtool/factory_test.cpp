@@ -53,11 +53,7 @@ TEST(Factory, ASerialThatCannotBeRecordedNeverReachesABoard) {
 
 TEST(Factory, VerifyFailsAPartTooSmallForTheImage) {
   const fs::path work = Work();
-  ASSERT_EQ(0, Template(work, "t.toml").status);
-  std::string text = ReadText(work / "t.toml");
-  const std::string product = "\"Product String\" = \"USB 6250 Video\"";
-  text.replace(text.find(product), product.size(), "\"Product String\" = \"\"");
-  WriteText(work / "small.toml", text);
+  WriteSmallTemplate(work);
   const fs::path world = World(work, 1, 128);
   ASSERT_EQ(0, Tool(work, world, {"eeprom", "write", "small.toml"}).status);
   // The template needs 138 bytes: the write is refused, and verify must not
@@ -194,11 +190,7 @@ TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
 // no difference for image diff, which compares the bytes the images use.
 TEST(Factory, ASmallImageReadBackFromABigPartIsTheSame) {
   const fs::path work = Work();
-  ASSERT_EQ(0, Template(work, "t.toml").status);
-  std::string text = ReadText(work / "t.toml");
-  const std::string product = "\"Product String\" = \"USB 6250 Video\"";
-  text.replace(text.find(product), product.size(), "\"Product String\" = \"\"");
-  WriteText(work / "small.toml", text);
+  WriteSmallTemplate(work);
   WriteText(work / "eeprom0.bin", std::string(256, '\x5a'));
   const fs::path world = World(work);
   ASSERT_EQ(0, Tool(work, world, {"eeprom", "write", "small.toml", "--no-backup"}).status);

@@ -136,12 +136,8 @@ TEST(QvtoolE2e, AWordThatFailsTenTimesFailsTheBoardAndUsesNoNumber) {
 TEST(QvtoolE2e, A128BytePart) {
   const fs::path work = Work();
   const fs::path world = World(work, 1, 128);
-  ASSERT_EQ(0, Template(work, "t.toml").status);
   // Without the product string the image fits the small part.
-  std::string text = ReadText(work / "t.toml");
-  const std::string product = "\"Product String\" = \"USB 6250 Video\"";
-  text.replace(text.find(product), product.size(), "\"Product String\" = \"\"");
-  WriteText(work / "small.toml", text);
+  WriteSmallTemplate(work);
   const Outcome run = Tool(work, world, {"eeprom", "write", "small.toml", "--serial", "S{n}"});
   ASSERT_EQ(0, run.status) << run.out << run.err;
   EXPECT_EQ(128u, ReadText(work / "eeprom0.bin").size());

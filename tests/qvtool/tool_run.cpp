@@ -113,3 +113,12 @@ Outcome Template(const fs::path &work, const std::string &out, const char *chip,
   return Tool(work, world, {"eeprom", "template", "--chip", chip, "--config", config, "-o", out});
 }
 
+void WriteSmallTemplate(const fs::path &work) {
+  ASSERT_EQ(0, Template(work, "t.toml").status);
+  std::string text = ReadText(work / "t.toml");
+  const std::string product = "\"Product String\" = \"USB 6250 Video\"";
+  const size_t at = text.find(product);
+  ASSERT_NE(std::string::npos, at);
+  text.replace(at, product.size(), "\"Product String\" = \"\"");
+  WriteText(work / "small.toml", text);
+}

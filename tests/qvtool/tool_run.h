@@ -52,3 +52,7 @@ constexpr char kDataWrite[] = "set 0x1008 ";
 // eeprom template --chip CHIP --config CONFIG -o OUT, on a world of no board.
 Outcome Template(const std::filesystem::path &work, const std::string &out, const char *chip = "12",
                  const char *config = "10");
+
+// The QV6250 template as t.toml and, without its product string (used 106:
+// an image of 32 words that fits a 128-byte part), as small.toml.
+void WriteSmallTemplate(const std::filesystem::path &work);

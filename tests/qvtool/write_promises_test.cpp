@@ -71,14 +71,9 @@ std::vector<int> ReadsAfterLastWrite(const std::vector<Transfer> &transfers) {
 // The two images written: the QV6250 template (138 bytes used: 64 words) and
 // the same without its product string (used 106: 32 words).
 std::string ImageBytesOf(const fs::path &work, bool small) {
-  EXPECT_EQ(0, Template(work, "t.toml").status);
-  std::string text = ReadText(work / "t.toml");
-  if (small) {
-    const std::string product = "\"Product String\" = \"USB 6250 Video\"";
-    text.replace(text.find(product), product.size(), "\"Product String\" = \"\"");
-  }
-  WriteText(work / "image.toml", text);
-  EXPECT_EQ(0, Tool(work, World(work, 0, 256, "", "none.toml"), {"image", "encode", "image.toml", "-o", "image.bin"})
+  WriteSmallTemplate(work);
+  const char *source = small ? "small.toml" : "t.toml";
+  EXPECT_EQ(0, Tool(work, World(work, 0, 256, "", "none.toml"), {"image", "encode", source, "-o", "image.bin"})
                    .status);
   return ReadText(work / "image.bin");
 }
