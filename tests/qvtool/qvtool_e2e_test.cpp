@@ -348,7 +348,9 @@ TEST(QvtoolE2e, DeviceCommandsMakeTheDemosCalls) {
       {{"gpio", "write", "5", "--mask", "1"}, 0, "ok\n", {}},
       {{"--json", "gpio", "read"}, 0, "{\"ok\":true,\"value\":\"0x0\"}\n", {}},
       {{"--json", "list"}, 0,
-       "{\"ok\":true,\"name\":\"USB 6250 Video\",\"chip\":\"0x12\",\"config\":\"0x10\",\"eeprom\":\"unsigned\"}\n",
+       "{\"ok\":true,\"name\":\"USB 6250 Video\",\"path\":\"\\\\\\\\?\\\\usb#vid_0000&pid_6250#qvsim&0&1#"
+       "{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\\\global\",\"chip\":\"0x12\",\"config\":\"0x10\",\"eeprom\":"
+       "\"unsigned\"}\n",
        {}},
   };
   size_t seen = 0;
@@ -377,7 +379,9 @@ TEST(QvtoolE2e, ListByDeviceName) {
             "[[device]]\nname = \"USB 6250 Video\"\nchip_id = 18\nchip_config = 0x10\n");
   Outcome run = Tool(work, work / "world.toml", {"--device", "USB 6250", "list"});
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ("USB 6250 Video: chip 0x12, config 0x10, EEPROM absent\n", run.out);
+  EXPECT_EQ("USB 6250 Video: chip 0x12, config 0x10, EEPROM absent, at "
+            "\\\\?\\usb#vid_0000&pid_6250#qvsim&0&2#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global\n",
+            run.out);
   run = Tool(work, work / "world.toml", {"--json", "--device", "USB 6270", "list"});
   EXPECT_EQ(3, run.status);
   EXPECT_EQ("{\"ok\":false,\"error\":\"no device named \\\"USB 6270\\\"\"}\n", run.out);

@@ -73,15 +73,15 @@ int RunList(const CommandLine &cl, ToolOutput &out) {
   size_t next = 0;
   bool listed = false;
   for (const DeviceListing &d : devices) {
-    if (cl.hasDevice && d.name.compare(0, cl.device.size(), cl.device) != 0) {
+    if (cl.hasDevice && d.path != cl.device && d.name.compare(0, cl.device.size(), cl.device) != 0) {
       if (d.bound) ++next;
       continue;
     }
     listed = true;
     JsonLine json;
     if (!d.bound) {
-      json.Add("ok", false).Add("name", d.name).Add("error", "no custom property interface");
-      out.Result(d.name + ": no custom property interface", json);
+      json.Add("ok", false).Add("name", d.name).Add("path", d.path).Add("error", "no custom property interface");
+      out.Result(d.name + ": no custom property interface, at " + d.path, json);
       continue;
     }
     CPropertyDevice &dev = *boards[next++].device;
@@ -89,11 +89,11 @@ int RunList(const CommandLine &cl, ToolOutput &out) {
     const bool chipOk = dev.GetPropertyOk(PROP_CHIP_ID, &chip);
     const bool configOk = dev.GetPropertyOk(PROP_CHIP_CONFIG, &config);
     const std::string state = EepromState(&dev);
-    json.Add("ok", true).Add("name", d.name);
+    json.Add("ok", true).Add("name", d.name).Add("path", d.path);
     json.Add("chip", chipOk ? Hex(chip) : "unreadable").Add("config", configOk ? Hex(config) : "unreadable");
     json.Add("eeprom", state);
     out.Result(d.name + ": chip " + (chipOk ? Hex(chip) : "unreadable") + ", config " +
-                   (configOk ? Hex(config) : "unreadable") + ", EEPROM " + state,
+                   (configOk ? Hex(config) : "unreadable") + ", EEPROM " + state + ", at " + d.path,
                json);
   }
   if (!listed) {

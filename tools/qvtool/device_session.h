@@ -24,6 +24,7 @@ class ComSession {
 // A bound board; closes its device when it goes.
 struct BoundBoard {
   std::string name;
+  std::string path;  // the device path: tells boards of one name apart
   std::unique_ptr<CPropertyDevice> device;
   BoundBoard() = default;
   BoundBoard(BoundBoard &&) = default;
@@ -32,6 +33,7 @@ struct BoundBoard {
 
 struct DeviceListing {
   std::string name;
+  std::string path;
   bool bound = false;  // has the custom property interface
 };
 
@@ -40,9 +42,10 @@ std::vector<DeviceListing> ListDevices();
 
 // The one board a command works on, named as the device actually bound.
 // Without --device, the board the programs bind (the registry's name, the
-// default name, the known names). With --device NAME, the board of exactly
-// that name, else the one whose name begins with it; when several boards
-// match (exactly, or by prefix with none exactly) none is taken: a board
+// default name, the known names). With --device, the board at exactly that
+// device path, else the board of exactly that name, else the one whose name
+// begins with it; when several boards match (exactly, or by prefix with none
+// exactly) none is taken and they are named with their paths: a board
 // other than the one meant must never be programmed. Returns kExitOk with
 // *board bound, else says why and returns kExitUsage (several match) or
 // kExitNoDevice.
