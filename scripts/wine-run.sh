@@ -46,4 +46,11 @@ esac
 
 status=0
 "$loader" "$runner" "$program" "$@" 7>&- || status=$?
+# 250: qvrun saw the program killed from outside, which Wine reports as a
+# normal end with status 0. Which signal it was is not known here; the runner
+# ends by SIGKILL, so that nobody takes a killed program for one that ended.
+if [ "$status" -eq 250 ]; then
+  exec 7>&-
+  kill -KILL $$
+fi
 exit "$status"

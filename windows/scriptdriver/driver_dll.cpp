@@ -205,6 +205,17 @@ UINT DriverEndMessage() {
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) {
+    // The program ends on its own (ExitProcess): tell qvrun, which otherwise
+    // knows the program was killed (Wine gives a killed process status 0).
+    char name[64];
+    wsprintfA(name, "Local\\qvrun-ended-%lu", GetCurrentProcessId());
+    if (HANDLE ended = OpenEventA(EVENT_MODIFY_STATE, FALSE, name)) {
+      SetEvent(ended);
+      CloseHandle(ended);
+    }
+    return TRUE;
+  }
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(self);
   g_uiKnown = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -43,6 +43,10 @@ std::wstring Quote(const std::wstring &arg) {
   return out + L"\"";
 }
 
+// qvrun's status for a program killed from outside; wine-run.sh then ends
+// by a signal, as the shell sees a killed Linux program end.
+const int kKilled = 250;
+
 int Fail(const std::string &why) {
   fprintf(stderr, "qvrun: %s (error %lu)\n", why.c_str(), GetLastError());
   return 125;
@@ -115,11 +119,22 @@ int main(int argc, char **argv) {
     TerminateProcess(pi.hProcess, 125);
     return Fail("cannot load qvdriver.dll into the program");
   }
+  // Set by the driver when the program ends on its own; a program killed
+  // from outside (a signal to its Wine process) never sets it.
+  char endedName[64];
+  wsprintfA(endedName, "Local\\qvrun-ended-%lu", pi.dwProcessId);
+  HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, endedName);
   ResumeThread(pi.hThread);
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD status = 1;
   GetExitCodeProcess(pi.hProcess, &status);
+  const bool killed = ended != nullptr && WaitForSingleObject(ended, 0) != WAIT_OBJECT_0;
+  if (ended) CloseHandle(ended);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  if (killed) {
+    fprintf(stderr, "qvrun: the program was killed\n");
+    return kKilled;
+  }
   return (int)status;
 }
