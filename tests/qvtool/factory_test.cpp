@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -164,11 +166,23 @@ TEST(Factory, ReadingAnInvalidImageFails) {
 
 // Ctrl-C or SIGTERM mid-write: the board in hand ends with its log line, the
 // status says which signal, and nothing stops the next run.
+// Under Wine the signal goes to the Windows program's own process, as a
+// terminal's Ctrl-C reaches it; SIGTERM is left out there: Wine ends a
+// Windows process on SIGTERM without any event a program could handle.
+pid_t WindowsProcessOf(const char *exe) {
+  const std::string command = std::string("pgrep -n -f '^[^ ]*") + exe + "'";
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char line[32] = "";
+  const bool got = fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  return got ? static_cast<pid_t>(std::atoi(line)) : -1;
+}
+
 TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
-  if (!Under().launcher.empty()) {
-    GTEST_SKIP() << "Wine ends a Windows process on SIGTERM without a console event: no handler runs";
-  }
+  const bool wine = !Under().launcher.empty();
   for (int signal : {SIGINT, SIGTERM}) {
+    if (wine && signal == SIGTERM) continue;
     SCOPED_TRACE(signal);
     const fs::path work = Work() / std::to_string(signal);
     fs::create_directories(work);
@@ -178,8 +192,11 @@ TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
                                  "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\ntimes = 100000\n");
     const pid_t pid = Start(work, world, Under().tool,
                             {"eeprom", "write", "t.bin", "--serial", "{n}", "--log", "log.csv"}, "tool");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    kill(pid, signal);
+    // Into the write: past the read's 64 pauses, its failed attempts pause.
+    for (int i = 0; i < 200 && Count(ReadText(work / "trace.log"), "sleep 2") < 80; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    kill(wine ? WindowsProcessOf("qvtool[.]exe") : pid, signal);
     const Outcome run = Finish(pid, work, "tool");
     EXPECT_EQ(128 + signal, run.status) << run.out << run.err;
     EXPECT_NE(std::string::npos, ReadText(work / "log.csv").find(",failed: interrupted,")) << ReadText(work / "log.csv");

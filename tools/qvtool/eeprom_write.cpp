@@ -214,6 +214,8 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
                                                 : board.name;
     if (placed && recorded) {
       result = WriteBoard(board, img, opt, now, stage, out);
+      // Whatever step the interrupt cut short, that is what happened.
+      if (!result.ok && InterruptSignal() != 0) result.error = "interrupted";
       if (serials) {
         if (!result.ok && !result.maySign && counter->WriteNext(next, &error)) {
           // The part is not left signed: its number goes back for the next board.
