@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,38 @@ TEST(Factory, ASerialThatCannotBeRecordedNeverReachesABoard) {
   EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
   EXPECT_EQ("7\n", ReadText(work / "serial.txt"));
   EXPECT_FALSE(fs::exists(work / "serial.txt.new"));
+}
+
+// The counter's largest number is still readable by the next run, which
+// then refuses to go past it rather than wrap to 0.
+TEST(Factory, TheCounterEndsAtItsLargestNumber) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = World(work);
+  WriteText(work / "serial.txt", "18446744073709551614\n");
+  const std::vector<std::string> args = {"eeprom", "write", "t.bin", "--serial", "{n}", "--counter", "serial.txt"};
+  Outcome run = Tool(work, world, args);
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_EQ("18446744073709551615\n", ReadText(work / "serial.txt"));
+  fs::remove(work / "trace.log");
+  run = Tool(work, world, args);
+  EXPECT_EQ(1, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("cannot go past")) << run.out;
+  EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+}
+
+// Two boards backed up in the same second: the second finds the first name
+// taken and takes the next; no backup is overwritten.
+TEST(Factory, BackupsInOneSecondNeverShareAName) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  WriteText(work / "eeprom0.bin", std::string(256, '\x11'));
+  WriteText(work / "eeprom1.bin", std::string(256, '\x22'));
+  const Outcome run = Tool(work, World(work, 2), {"eeprom", "write", "t.bin", "--all"});
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  std::multiset<std::string> contents;
+  for (const auto &entry : fs::directory_iterator(work / "qvtool-backups")) contents.insert(ReadText(entry.path()));
+  EXPECT_EQ((std::multiset<std::string>{std::string(256, '\x11'), std::string(256, '\x22')}), contents);
 }
 
 TEST(Factory, VerifyFailsAPartTooSmallForTheImage) {
