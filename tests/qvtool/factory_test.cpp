@@ -70,6 +70,14 @@ TEST(Factory, TheCounterEndsAtItsLargestNumber) {
   EXPECT_EQ(1, run.status) << run.out << run.err;
   EXPECT_NE(std::string::npos, run.out.find("cannot go past")) << run.out;
   EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+  // Digits and one line end: a blank on either side is refused alike.
+  for (const char *text : {" 7\n", "7 \n"}) {
+    WriteText(work / "serial.txt", text);
+    fs::remove(work / "trace.log");
+    run = Tool(work, world, args);
+    EXPECT_EQ(2, run.status) << "\"" << text << "\": " << run.out << run.err;
+    EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+  }
 }
 
 // Two boards backed up in the same second: the second finds the first name
