@@ -30,8 +30,8 @@ names_of demo/resource.h >build-win/demo/qvProbe.names
 # to register it, in one zip.
 (cd build-win && cpack -G ZIP >/dev/null)
 zip=$(ls build-win/qvtools-*-win64.zip)
-# The listing is taken whole first: under pipefail, `unzip -l | grep -q` fails
-# whenever grep leaves at its match while unzip is still writing (SIGPIPE).
+# The listing is taken whole first: under pipefail a pipe from unzip into a
+# quiet grep fails whenever grep leaves at its match while unzip still writes.
 listing=$(unzip -l "$zip")
 for f in bin/qvBurn.exe bin/qvProbe.exe bin/qvtool.exe bin/qvsimboard.dll bin/README-simboard.txt \
          LICENSE.txt THIRD-PARTY-NOTICES.txt; do

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <vector>
+#include "text_codepage.h"
 
 namespace {
 
@@ -34,22 +34,8 @@ std::string LostInArguments(int argc, char **argv) {
   // Split alike, argument i of one is argument i of the other.
   for (int i = 1; i < argc && wideCount == argc && lost.empty(); ++i) {
     if (AnsiToWide(argv[i]) == wide[i]) continue;
-    const std::wstring typed = wide[i];
-    for (size_t k = 0; k < typed.size(); ++k) {
-      const size_t units = (typed[k] >= 0xD800 && typed[k] <= 0xDBFF && k + 1 < typed.size()) ? 2 : 1;
-      const std::wstring one = typed.substr(k, units);
-      BOOL defaulted = FALSE;
-      char buffer[16];
-      const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, one.c_str(), static_cast<int>(units), buffer,
-                                        sizeof buffer, nullptr, &defaulted);
-      if (n > 0 && !defaulted) {
-        k += units - 1;
-        continue;
-      }
-      lost = "argument \"" + WideToUtf8(wide[i]) + "\": \"" + WideToUtf8(one.c_str()) +
-             "\" cannot be stored in this system's code page";
-      break;
-    }
+    const std::string typed = WideToUtf8(wide[i]);
+    lost = "argument \"" + typed + "\": \"" + FirstUncarried(typed) + "\" cannot be stored in this system's code page";
   }
   LocalFree(wide);
   return lost;
