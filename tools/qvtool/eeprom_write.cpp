@@ -80,10 +80,6 @@ BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOpt
   result.wordsWritten = port.wordsWritten();
   // Signed before and written to, or signed by this write (its last word).
   result.maySign = (before.hasSignature && result.wordsWritten > 0) || written == WriteOutcome::Written;
-  if (InterruptSignal() != 0) {
-    result.error = "interrupted";
-    return result;
-  }
   if (written != WriteOutcome::Written) {
     result.error = written == WriteOutcome::DoesNotFit ? kImageDoesNotFit : "Error while writing EPROM";
     return result;
@@ -92,7 +88,7 @@ BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOpt
     PartContent after;
     const TransferReport check = ReadPart(port, after, true);
     if (!check.ok) {
-      result.error = InterruptSignal() != 0 ? "interrupted" : "verify: " + ReportText(check);
+      result.error = "verify: " + ReportText(check);
       return result;
     }
     const std::string mismatch = FirstDifference(img, after);
@@ -216,13 +212,10 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
       result = WriteBoard(board, img, opt, now, stage, out);
       // Whatever step the interrupt cut short, that is what happened.
       if (!result.ok && InterruptSignal() != 0) result.error = "interrupted";
-      if (serials) {
-        if (!result.ok && !result.maySign && counter->WriteNext(next, &error)) {
-          // The part is not left signed: its number goes back for the next board.
-        } else {
-          ++next;  // on the part, or may be: used, and named in the result and the log
-        }
-      }
+      // A part not left signed gives its number back to the next board; any
+      // other keeps it, named in its result and log line.
+      const bool giveBack = !result.ok && !result.maySign;
+      if (serials && !(giveBack && counter->WriteNext(next, &error))) ++next;
     }
     // The bytes the write covers (128 or 256): what a read-back of the part
     // gives for this image, whatever the part's other half holds.
