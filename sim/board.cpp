@@ -52,10 +52,17 @@ uint8_t Byte(uint32_t word, int n) {
   return (uint8_t)(word >> (8 * n));
 }
 
+thread_local std::string t_boardTag;
+
 }  // namespace
 
-Board::Board(const DeviceDesc &desc, std::shared_ptr<Trace> trace)
+const std::string &ThreadBoardTag() {
+  return t_boardTag;
+}
+
+Board::Board(const DeviceDesc &desc, std::shared_ptr<Trace> trace, std::string tag)
     : trace_(std::move(trace)),
+      tag_(std::move(tag)),
       chipId_(desc.chipId),
       chipConfig_(desc.chipConfig),
       unplugAfter_(desc.unplugAfter),
@@ -84,11 +91,13 @@ int32_t Board::Call(bool set, uint32_t id, void *data) {
     result = Execute(set, id, bytes, &filled);
   }
 
-  if (trace_) {
+  t_boardTag = tag_;
+  // Written under the board's lock: the board's lines keep its calls' order.
+  if (trace_ && trace_->enabled()) {
     if (set)
-      trace_->Write(FormatCallLine(true, id, carried.data(), carried.size(), result));
+      trace_->Write(tag_ + FormatCallLine(true, id, carried.data(), carried.size(), result));
     else
-      trace_->Write(FormatCallLine(false, id, bytes, filled && result >= 0 ? width : 0, result));
+      trace_->Write(tag_ + FormatCallLine(false, id, bytes, filled && result >= 0 ? width : 0, result));
   }
   return result;
 }

@@ -55,6 +55,10 @@ namespace qvsim {
 
 class Trace;
 
+// The trace tag of the board this thread called last: a program's Sleep
+// belongs to the board its thread is working on. Empty before any call.
+const std::string &ThreadBoardTag();
+
 enum PropertyId : uint32_t {
   PROP_CHIP_CONFIG = 0x1000,
   PROP_REG_INDEX = 0x1005,
@@ -87,7 +91,9 @@ struct BoardSummary {
 
 class Board {
  public:
-  Board(const DeviceDesc &desc, std::shared_ptr<Trace> trace);
+  // `tag` begins each of this board's trace lines: in a world of several
+  // boards it tells whose call a line records ("[2] "); empty for a lone one.
+  Board(const DeviceDesc &desc, std::shared_ptr<Trace> trace, std::string tag = std::string());
 
   // ICustomProperty::GetProperty (set false) and SetProperty (set true).
   int32_t Call(bool set, uint32_t id, void *data);
@@ -119,8 +125,9 @@ class Board {
   const I2cDevice *Find(uint32_t address) const;
   uint8_t ReadRegister(uint8_t index) const;
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards everything below but the constants
   std::shared_ptr<Trace> trace_;
+  const std::string tag_;
   uint32_t chipId_;
   uint32_t chipConfig_;
   uint64_t unplugAfter_;

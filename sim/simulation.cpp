@@ -32,10 +32,13 @@ std::shared_ptr<Simulation> Simulation::Create(WorldDesc desc, std::string *erro
       return nullptr;
     }
   }
-  for (const DeviceDesc &d : desc.devices) {
+  for (size_t i = 0; i < desc.devices.size(); ++i) {
+    const DeviceDesc &d = desc.devices[i];
     auto device = std::make_shared<SimDevice>();
     device->desc = d;
-    device->board = std::make_shared<Board>(d, world->trace_);
+    // Boards working at once share the trace: each line says whose it is.
+    const std::string tag = desc.devices.size() > 1 ? "[" + std::to_string(i + 1) + "] " : std::string();
+    device->board = std::make_shared<Board>(d, world->trace_, tag);
     world->devices_.push_back(std::move(device));
   }
   world->desc_ = std::move(desc);
@@ -43,7 +46,7 @@ std::shared_ptr<Simulation> Simulation::Create(WorldDesc desc, std::string *erro
 }
 
 void Simulation::TraceSleep(uint32_t milliseconds) {
-  if (trace_->enabled()) trace_->Write("sleep " + std::to_string(milliseconds));
+  if (trace_->enabled()) trace_->Write(ThreadBoardTag() + "sleep " + std::to_string(milliseconds));
 }
 
 std::shared_ptr<Simulation> CurrentWorld() {

@@ -47,6 +47,7 @@ bool Trace::Open(const std::string &path, std::string *why) {
 void Trace::Write(const std::string &line) {
   if (fd_ < 0) return;
   std::string text = line + "\n";
+  std::lock_guard<std::mutex> lock(mutex_);
   const char *p = text.data();
   size_t left = text.size();
   while (left > 0) {

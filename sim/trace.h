@@ -5,11 +5,17 @@
 //   set 0x1007 0480a001 -> 0x00000000      id, bytes the caller passed, result
 //   get 0x1008 -> 0x00000000 3c7a6795      id, result, bytes the call returned
 //   sleep 2
+//
+// In a world of several boards each line begins with its board's place in
+// the world ("[2] set 0x1008 ..."); a Sleep takes the tag of the board its
+// thread called last. Boards used from several threads at once keep every
+// line whole, and each board's lines in the order of its calls.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <mutex>
 #include <string>
 
 namespace qvsim {
@@ -32,6 +38,7 @@ class Trace {
   void Write(const std::string &line);
 
  private:
+  std::mutex mutex_;  // one line at a time, even when write() writes part of one
   int fd_ = -1;
 };
 

@@ -46,9 +46,10 @@ TEST(Factory, ASerialThatCannotBeRecordedNeverReachesABoard) {
                                          "serial.txt", "--log", "log.csv"});
   chmod((work / "serial.txt").c_str(), 0644);
   EXPECT_EQ(1, run.status) << run.out << run.err;
-  // The first board says why; the run stops there: no board was written.
-  EXPECT_NE(std::string::npos, run.out.find("read-only")) << run.out;
-  EXPECT_EQ(1, Count(run.out, "USB 6250 Video")) << run.out;
+  // Every number of the run is recorded before the first board is touched:
+  // the run ends there, saying why, and no board was written.
+  EXPECT_NE(std::string::npos, run.err.find("read-only")) << run.err;
+  EXPECT_EQ("", run.out);
   EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
   EXPECT_EQ("7\n", ReadText(work / "serial.txt"));
   EXPECT_FALSE(fs::exists(work / "serial.txt.new"));
@@ -68,8 +69,15 @@ TEST(Factory, TheCounterEndsAtItsLargestNumber) {
   fs::remove(work / "trace.log");
   run = Tool(work, world, args);
   EXPECT_EQ(1, run.status) << run.out << run.err;
-  EXPECT_NE(std::string::npos, run.out.find("cannot go past")) << run.out;
+  EXPECT_NE(std::string::npos, run.err.find("cannot go past")) << run.err;
   EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+  // A gang that would run past it is refused whole, before any board.
+  WriteText(work / "serial.txt", "18446744073709551613\n");
+  run = Tool(work, World(work, 3), {"eeprom", "write", "t.bin", "--all", "--serial", "{n}", "--counter", "serial.txt"});
+  EXPECT_EQ(1, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("cannot go past")) << run.err;
+  EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
+  EXPECT_EQ("18446744073709551613\n", ReadText(work / "serial.txt"));
   // Digits and one line end: a blank on either side is refused alike.
   for (const char *text : {" 7\n", "7 \n"}) {
     WriteText(work / "serial.txt", text);

@@ -104,15 +104,20 @@ TEST(QvtoolE2e, AllBoardsGetSerialsInOrder) {
   EXPECT_EQ("4\n", ReadText(work / "qvtool-serial.txt"));
   const std::string log = ReadText(work / "log.csv");
   EXPECT_EQ(3, Count(log, ",ok,"));
+  // Lines come as boards finish; each names its board's path, and the n-th
+  // board in list order has the n-th number.
   for (int i = 0; i < 3; ++i) {
     const std::string serial = "B00" + std::to_string(i + 1);
-    EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"" + serial + "\"")) << run.out;
+    const size_t at = run.out.find("\"serial\":\"" + serial + "\"");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    const size_t begin = run.out.rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+    const std::string line = run.out.substr(begin, run.out.find('\n', at) - begin);
+    EXPECT_NE(std::string::npos, line.find("qvsim&0&" + std::to_string(i + 1) + "#")) << line;
     std::string utf16;
     for (char c : serial) utf16 += std::string(1, c) + '\0';
     EXPECT_NE(std::string::npos, ReadText(work / ("eeprom" + std::to_string(i) + ".bin")).find(utf16)) << i;
+    EXPECT_NE(std::string::npos, log.find("," + serial + ",ok,")) << log;
   }
-  EXPECT_LT(run.out.find("B001"), run.out.find("B002"));
-  EXPECT_LT(run.out.find("B002"), run.out.find("B003"));
 }
 
 TEST(QvtoolE2e, AWordThatFailsTenTimesFailsTheBoardAndUsesNoNumber) {
@@ -387,29 +392,42 @@ TEST(QvtoolE2e, ListByDeviceName) {
   EXPECT_EQ("{\"ok\":false,\"error\":\"no device named \\\"USB 6270\\\"\"}\n", run.out);
 }
 
-// On a terminal a write shows which board and which words it is at, and
-// clears that line before each result; piped (every other test), only the
-// results are printed.
+// On a terminal a write shows which words it is at; with --all every board's
+// state on one line (r reading, w writing from that word). The line is
+// cleared before each result; piped (every other test), only the results are
+// printed.
 TEST(QvtoolE2e, ProgressOnATerminalPerBoardAndWordRange) {
   const fs::path work = Work();
   const fs::path world = World(work, 2);
   ASSERT_EQ(0, Template(work, "t.bin").status);
-  const Outcome run = ToolOnTerminal(work, world, {"eeprom", "write", "t.bin", "--all"});
+  const Outcome one = ToolOnTerminal(
+      work, world,
+      {"--device", "\\\\?\\usb#vid_0000&pid_6250#qvsim&0&2#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global", "eeprom",
+       "write", "t.bin", "--full"});
+  ASSERT_EQ(0, one.status) << one.out;
+  const Outcome run = ToolOnTerminal(work, world, {"eeprom", "write", "t.bin", "--all", "--full"});
   ASSERT_EQ(0, run.status) << run.out;
-  static const char *const kShown[] = {
-      "USB 6250 Video (board 1 of 2): reading words 0-7", "USB 6250 Video (board 1 of 2): writing words 56-63",
-      "USB 6250 Video (board 2 of 2): writing words 0-7", "USB 6250 Video (board 2 of 2): reading words 56-63"};
+  static const char *const kLone[] = {"USB 6250 Video: reading words 0-7", "USB 6250 Video: writing words 56-63"};
+  static const char *const kGang[] = {"1:r0", "2:r0", "1:w56", "2:w56", "done 1/2", "done 2/2  1:ok 2:ok"};
   if (Under().launcher.empty()) {
-    for (const char *shown : kShown) {
-      EXPECT_NE(std::string::npos, run.out.find(std::string("\r") + shown)) << shown << "\n" << run.out;
+    for (const char *shown : kLone) {
+      EXPECT_NE(std::string::npos, one.out.find(std::string("\r") + shown)) << shown << "\n" << one.out;
     }
+    for (const char *shown : kGang) EXPECT_NE(std::string::npos, run.out.find(shown)) << shown << "\n" << run.out;
     // Each result starts a clean line: the progress is overwritten first.
-    EXPECT_EQ(2, Count(run.out, std::string(60, ' ') + "\rUSB 6250 Video: ok")) << run.out;
+    EXPECT_EQ(1, Count(one.out, std::string(79, ' ') + "\rUSB 6250 Video: ok")) << one.out;
+    EXPECT_EQ(2, Count(run.out, std::string(79, ' ') + "\rUSB 6250 Video: ok")) << run.out;
+    // No progress line is longer than the 79 columns that keep it on one row.
+    for (size_t at = run.out.find("\rdone"); at != std::string::npos; at = run.out.find("\rdone", at + 1)) {
+      EXPECT_LE(run.out.find('\r', at + 1) - at - 1, 79u);
+    }
   } else {
     // Known difference: Wine's console draws what the program writes with its
     // own cursor moves (blanks become moves), so only the texts are compared.
+    const std::string seenOne = Squeezed(one.out);
     const std::string seen = Squeezed(run.out);
-    for (const char *shown : kShown) EXPECT_NE(std::string::npos, seen.find(Squeezed(shown))) << shown;
+    for (const char *shown : kLone) EXPECT_NE(std::string::npos, seenOne.find(Squeezed(shown))) << shown;
+    for (const char *shown : kGang) EXPECT_NE(std::string::npos, seen.find(Squeezed(shown))) << shown;
     EXPECT_EQ(2, Count(seen, Squeezed("USB 6250 Video: ok"))) << run.out;
   }
 

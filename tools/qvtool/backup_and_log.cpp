@@ -73,18 +73,21 @@ bool CheckLogWritable(const std::string &path, std::string *error) {
   return true;
 }
 
-bool AppendLogLine(const std::string &path, std::time_t when, const std::string &device,
-                   const std::string &serial, const std::string &result, const std::string &sha256,
-                   std::string *error) {
-  std::tm utc = *std::gmtime(&when);
+bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error) {
+  std::tm utc = {};
+#ifdef _WIN32
+  gmtime_s(&utc, &row.when);
+#else
+  gmtime_r(&row.when, &utc);
+#endif
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << stamp << ',' << CsvField(device) << ',' << CsvField(serial) << ',' << CsvField(result) << ','
-      << sha256 << "\n";
+  std::ofstream out(logPath, std::ios::binary | std::ios::app);
+  out << stamp << ',' << CsvField(row.device) << ',' << CsvField(row.serial) << ',' << CsvField(row.result)
+      << ',' << row.sha256 << ',' << CsvField(row.path) << "\n";
   out.flush();
   if (!out) {
-    *error = path + ": cannot be written";
+    *error = logPath + ": cannot be written";
     return false;
   }
   return true;

@@ -19,7 +19,16 @@ bool CheckBackupDir(const std::string &dir, std::string *error);
 // Whether lines can be appended to the log at path (made when missing).
 bool CheckLogWritable(const std::string &path, std::string *error);
 
-// Appends "time,device,serial,result,sha256" (time in ISO 8601, UTC).
-bool AppendLogLine(const std::string &path, std::time_t when, const std::string &device,
-                   const std::string &serial, const std::string &result, const std::string &sha256,
-                   std::string *error);
+// One board's line in the station log.
+struct LogRow {
+  std::time_t when = 0;
+  std::string device;  // its name
+  std::string serial;
+  std::string result;  // "ok" or "failed: why"
+  std::string sha256;
+  std::string path;  // the device path, last so that older readers still find theirs
+};
+
+// Appends "time,device,serial,result,sha256,path" (time in ISO 8601, UTC).
+// Not safe from two threads at once on one log: the caller holds a lock.
+bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error);

@@ -3,14 +3,14 @@
 #include <cstring>
 
 const OptionRow kGlobalOptions[] = {
-    {"--device", "NAME", "the board whose name begins with NAME"},
+    {"--device", "NAME", "the board at device path NAME, or named NAME, or whose name begins with it"},
     {"--json", nullptr, "one JSON object per result line"},
 };
 const size_t kGlobalOptionCount = sizeof kGlobalOptions / sizeof kGlobalOptions[0];
 
 const OptionRow kCommandOptions[] = {
-    {"-o", "FILE", "FILE.bin raw, FILE.toml decoded, - standard output (raw)"},
-    {"--all", nullptr, "every board, each with the next serial (not with --device)"},
+    {"-o", "FILE", "FILE.bin raw, FILE.toml decoded, - standard output (raw); --all: FILE-N per board"},
+    {"--all", nullptr, "every board at once (write: each with the next serial; not with --device)"},
     {"--serial", "PATTERN", "per board: {n}, {n:0W} (W digits), {yyyy} {yy} {mm} {dd}"},
     {"--counter", "FILE", "holds the next serial number (default qvtool-serial.txt)"},
     {"--log", "FILE", "append a CSV line per board"},
@@ -27,11 +27,11 @@ const size_t kCommandOptionCount = sizeof kCommandOptions / sizeof kCommandOptio
 
 const CommandRow kCommands[] = {
     {"list", nullptr, "", "", "", "the boards: name, chip, configuration word, EEPROM state"},
-    {"eeprom", "read", "", "-o", "", "read the part (without -o: print the decoded form)"},
+    {"eeprom", "read", "", "-o --all", "", "read the part (without -o: print the decoded form)"},
     {"eeprom", "write", "FILE",
      "--all --serial --counter --log --full --no-verify --no-backup --backup-dir", "",
      "validate, back up, write the words that differ, read back"},
-    {"eeprom", "verify", "FILE", "", "", "compare the part with FILE"},
+    {"eeprom", "verify", "FILE", "--all", "", "compare the part with FILE"},
     {"eeprom", "template", "", "--chip --config -o", "--chip",
      "qvBurn's image for a chip (without -o: the decoded form)"},
     {"image", "decode", "FILE", "-o", "", "FILE as the decoded form (without -o: on standard output)"},

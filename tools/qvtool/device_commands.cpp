@@ -69,22 +69,24 @@ int RunList(const CommandLine &cl, ToolOutput &out) {
     out.Error("no device");
     return kExitNoDevice;
   }
-  std::vector<BoundBoard> boards = OpenAllBoards();
-  size_t next = 0;
   bool listed = false;
-  for (const DeviceListing &d : devices) {
-    if (cl.hasDevice && d.path != cl.device && d.name.compare(0, cl.device.size(), cl.device) != 0) {
-      if (d.bound) ++next;
-      continue;
-    }
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const DeviceListing &d = devices[i];
+    if (cl.hasDevice && d.path != cl.device && d.name.compare(0, cl.device.size(), cl.device) != 0) continue;
     listed = true;
     JsonLine json;
     if (!d.bound) {
       json.Add("ok", false).Add("name", d.name).Add("path", d.path).Add("error", "no custom property interface");
-      out.Result(d.name + ": no custom property interface, at " + d.path, json);
+      out.Result(d.name + ": no custom property interface" + AtPath(d.path), json);
       continue;
     }
-    CPropertyDevice &dev = *boards[next++].device;
+    BoundBoard board;
+    if (!BindPlace({i, d.name, d.path}, &board)) {
+      json.Add("ok", false).Add("name", d.name).Add("path", d.path).Add("error", "no longer there");
+      out.Result(d.name + ": no longer there" + AtPath(d.path), json);
+      continue;
+    }
+    CPropertyDevice &dev = *board.device;
     ULONG chip = 0, config = 0;
     const bool chipOk = dev.GetPropertyOk(PROP_CHIP_ID, &chip);
     const bool configOk = dev.GetPropertyOk(PROP_CHIP_CONFIG, &config);
@@ -93,7 +95,7 @@ int RunList(const CommandLine &cl, ToolOutput &out) {
     json.Add("chip", chipOk ? Hex(chip) : "unreadable").Add("config", configOk ? Hex(config) : "unreadable");
     json.Add("eeprom", state);
     out.Result(d.name + ": chip " + (chipOk ? Hex(chip) : "unreadable") + ", config " +
-                   (configOk ? Hex(config) : "unreadable") + ", EEPROM " + state + ", at " + d.path,
+                   (configOk ? Hex(config) : "unreadable") + ", EEPROM " + state + AtPath(d.path),
                json);
   }
   if (!listed) {

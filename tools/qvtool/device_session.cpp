@@ -118,12 +118,24 @@ int OpenOneBoard(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
   return kExitOk;
 }
 
-std::vector<BoundBoard> OpenAllBoards() {
-  std::vector<BoundBoard> boards;
+std::string AtPath(const std::string &path) {
+  return path.empty() ? std::string() : ", at " + path;
+}
+
+std::vector<BoardPlace> FindAllBoards() {
+  std::vector<BoardPlace> places;
   const std::vector<DeviceEntry> names = DeviceNames();
   for (size_t i = 0; i < names.size(); ++i) {
     BoundBoard board;
-    if (BindAt(i, names[i], &board)) boards.push_back(std::move(board));
+    if (BindAt(i, names[i], &board)) places.push_back({i, names[i].name, names[i].path});
   }
-  return boards;
+  return places;
+}
+
+bool BindPlace(const BoardPlace &place, BoundBoard *board) {
+  // The path tells whether the device at this place is still the one found:
+  // a board unplugged meanwhile shifts the others down.
+  const std::vector<DeviceEntry> names = DeviceNames();
+  if (place.index >= names.size() || names[place.index].path != place.path) return false;
+  return BindAt(place.index, names[place.index], board);
 }

@@ -51,5 +51,20 @@ std::vector<DeviceListing> ListDevices();
 // kExitNoDevice.
 int OpenOneBoard(const CommandLine &cl, ToolOutput &out, BoundBoard *board);
 
-// Every attached board with the custom property interface, in order.
-std::vector<BoundBoard> OpenAllBoards();
+// ", at PATH" for a result line, or nothing when the device has no path.
+std::string AtPath(const std::string &path);
+
+// Where a board is: its place in enumeration order, its name and its path.
+struct BoardPlace {
+  size_t index = 0;
+  std::string name;
+  std::string path;
+};
+
+// Every attached board with the custom property interface, in enumeration
+// order (the order of `list`); each is bound once to tell, then let go.
+std::vector<BoardPlace> FindAllBoards();
+
+// Binds the board at `place` on the calling thread (in its apartment); false
+// when it no longer binds or another device now enumerates in its place.
+bool BindPlace(const BoardPlace &place, BoundBoard *board);

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 #include "ansi_strings.h"
 #include "backup_and_log.h"
 #include "commands.h"
 #include "device_port.h"
+#include "board_gang.h"
 #include "device_session.h"
 #include "eeprom_common.h"
 #include "image_files.h"
@@ -52,13 +54,15 @@ BoardResult Fail(const std::string &why) {
 }
 
 // One board: img is the final image (serial placed); stage names the board
-// in the progress line.
+// in the progress line, or slot is its place on the gang's.
 BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOptions &opt,
-                       const std::tm &now, const std::string &stage, ToolOutput &out) {
+                       const std::tm &now, const std::string &stage, bool inGang, size_t slot,
+                       ToolOutput &out) {
   if (const char *fault = FirstValidationFault(img)) return Fail(fault);
   DevicePort device(board.device.get());
   ProgressPort port(device, out);
   port.Stage(stage);
+  if (inGang) port.Slot(slot);
 
   BoardResult result;
   PartContent before;
@@ -99,6 +103,47 @@ BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOpt
   }
   result.ok = true;
   return result;
+}
+
+// One board of the run: its image with the serial placed, and what became of it.
+struct BoardJob {
+  ConfigImage image;
+  std::string serial;
+  bool placed = true;  // false: the serial does not fit, the board is not touched
+  BoardResult result;
+};
+
+// As typing the serial into the dialog's Serial Number edit: the image as
+// shown, then the text placed behind the other strings.
+void PlaceSerial(const std::string &pattern, uint64_t number, const std::tm &now, BoardJob *job) {
+  std::string error;
+  ExpandSerialPattern(pattern, number, now, &job->serial, &error);  // checked before
+  ImageSizes sizes = {};
+  RecomputeSizes(job->image, sizes);
+  const std::string ansi = Utf8ToAnsi(job->serial);
+  if (ansi.size() > kAnsiTextBytes ||
+      PlaceAnsiString(job->image, sizes, StringSerial, ansi.c_str()) != AnsiTextUnits(ansi.c_str())) {
+    job->result = Fail("the serial number \"" + job->serial + "\" does not fit in the string area");
+    job->placed = false;
+  }
+}
+
+// The board's result line, printed whole when the board is done.
+void ReportBoard(const BoardPlace &place, const BoardJob &job, bool serials, const std::string &sha,
+                 ToolOutput &out) {
+  const BoardResult &result = job.result;
+  JsonLine json;
+  json.Add("ok", result.ok).Add("device", place.name).Add("path", place.path);
+  if (serials) json.Add("serial", job.serial);
+  json.AddNumber("words_written", static_cast<uint64_t>(result.wordsWritten));
+  if (!result.backup.empty()) json.Add("backup", result.backup);
+  json.Add("sha256", sha);
+  if (!result.ok) json.Add("error", result.error);
+  std::string text = place.name + ": " + (result.ok ? "ok" : "failed: " + result.error);
+  if (serials) text += ", serial " + job.serial;
+  text += ", " + std::to_string(result.wordsWritten) + " words written";
+  if (!result.backup.empty()) text += ", backup " + result.backup;
+  out.Result(text + AtPath(place.path), json);
 }
 
 }  // namespace
@@ -143,18 +188,20 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   }
 
   ComSession com;
-  std::vector<BoundBoard> boards;
+  // With --all each board is bound again by its worker; alone, here.
+  std::vector<BoardPlace> places;
+  BoundBoard lone;
   if (cl.Has("--all")) {  // never with --device: the parser refuses that
-    boards = OpenAllBoards();
+    places = FindAllBoards();
+    if (places.empty()) {
+      out.Error("no device");
+      return kExitNoDevice;
+    }
   } else {
-    BoundBoard one;
-    if (const int opened = OpenOneBoard(cl, out, &one)) return opened;
-    boards.push_back(std::move(one));
+    if (const int opened = OpenOneBoard(cl, out, &lone)) return opened;
+    places.push_back({0, lone.name, lone.path});
   }
-  if (boards.empty()) {
-    out.Error(cl.hasDevice ? "no device named \"" + cl.device + "\"" : "no device");
-    return kExitNoDevice;
-  }
+  const size_t count = places.size();
 
   // The station's files are checked before any board is touched: a log or a
   // backup folder that cannot be written is found now, not after programming.
@@ -167,84 +214,88 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     out.Error(error);
     return kExitUsage;
   }
+
+  // Each board's image, its serial placed: the n-th board in list order
+  // takes the n-th number from the counter.
+  std::vector<BoardJob> jobs(count);
   const std::string counterPath = cl.Value("--counter", "qvtool-serial.txt");
   std::unique_ptr<CounterLock> counter;
-  uint64_t next = 0;
+  uint64_t first = 0;
   if (serials) {
     counter.reset(new CounterLock(counterPath));
-    if (!counter->Acquire(&error) || !counter->ReadNext(&next, &error)) {
+    if (!counter->Acquire(&error) || !counter->ReadNext(&first, &error)) {
       out.Error(error);
       return kExitUsage;
     }
   }
+  for (size_t b = 0; b < count; ++b) {
+    jobs[b].image = base;
+    if (serials) PlaceSerial(opt.pattern, first + b, now, &jobs[b]);
+  }
+  // Every number of the run is recorded before the first board is written:
+  // one never recorded would be handed out again by the next run.
+  // Past the largest number the counter would wrap: 0 has it refuse.
+  const uint64_t after = count > ~uint64_t{0} - first ? 0 : first + count;
+  if (serials && !counter->WriteNext(after, &error)) {
+    out.Error(error);
+    return kExitFailed;
+  }
 
   WatchInterrupts();
-  int status = kExitOk;
-  for (size_t b = 0; b < boards.size(); ++b) {
-    BoundBoard &board = boards[b];
-    ConfigImage img = base;
-    std::string serial;
-    BoardResult result;
-    bool placed = true;
-    bool recorded = true;
-    if (serials) {
-      ExpandSerialPattern(opt.pattern, next, now, &serial, &error);
-      // As typing it into the dialog's Serial Number edit: the image as shown,
-      // then the text placed behind the other strings.
-      ImageSizes sizes = {};
-      RecomputeSizes(img, sizes);
-      const std::string ansi = Utf8ToAnsi(serial);
-      if (ansi.size() > kAnsiTextBytes ||
-          PlaceAnsiString(img, sizes, StringSerial, ansi.c_str()) != AnsiTextUnits(ansi.c_str())) {
-        result = Fail("the serial number \"" + serial + "\" does not fit in the string area");
-        placed = false;
-      } else if (!counter->WriteNext(next + 1, &error)) {
-        // A number that cannot be recorded never reaches a board: the next
-        // run would hand it out again.
-        result = Fail(error);
-        recorded = false;
-      }
-    }
-    const std::string stage = boards.size() > 1 ? board.name + " (board " + std::to_string(b + 1) + " of " +
-                                                      std::to_string(boards.size()) + ")"
-                                                : board.name;
-    if (placed && recorded) {
-      result = WriteBoard(board, img, opt, now, stage, out);
+  std::mutex logLock;  // guards the station log: one row at a time
+  const auto work = [&](size_t slot, BoundBoard *board) {
+    BoardJob &job = jobs[slot];
+    const BoardPlace &place = places[slot];
+    if (board == nullptr) {
+      job.result = Fail("the board is no longer there");
+    } else if (job.placed) {
+      job.result = WriteBoard(*board, job.image, opt, now, place.name, count > 1, slot, out);
       // Whatever step the interrupt cut short, that is what happened.
-      if (!result.ok && InterruptSignal() != 0) result.error = "interrupted";
-      // A part not left signed gives its number back to the next board; any
-      // other keeps it, named in its result and log line.
-      const bool giveBack = !result.ok && !result.maySign;
-      if (serials && !(giveBack && counter->WriteNext(next, &error))) ++next;
+      if (!job.result.ok && InterruptSignal() != 0) job.result.error = "interrupted";
     }
+    if (count > 1) out.BoardState(slot, job.result.ok ? "ok" : "failed");
     // The bytes the write covers (128 or 256): what a read-back of the part
     // gives for this image, whatever the part's other half holds.
+    const ConfigImage &img = job.image;
     const std::string sha =
         Sha256Hex(ImageBytes(img), static_cast<size_t>(WordsForUsed(UsedOf(img))) * kEepromWordBytes);
     if (logging) {
+      LogRow row;
+      row.when = std::time(nullptr);
+      row.device = place.name;
+      row.serial = job.serial;
+      row.result = job.result.ok ? "ok" : "failed: " + job.result.error;
+      row.sha256 = sha;
+      row.path = place.path;
       std::string logError;
-      if (!AppendLogLine(cl.Value("--log"), std::time(nullptr), board.name, serial,
-                         result.ok ? "ok" : "failed: " + result.error, sha, &logError)) {
+      std::lock_guard<std::mutex> hold(logLock);
+      if (!AppendLogLine(cl.Value("--log"), row, &logError)) {
         // The result line must not say ok for a board the log lacks.
-        result.ok = false;
-        result.error = result.error.empty() ? logError : result.error + "; " + logError;
+        job.result.ok = false;
+        job.result.error = job.result.error.empty() ? logError : job.result.error + "; " + logError;
       }
     }
-    JsonLine json;
-    json.Add("ok", result.ok).Add("device", board.name);
-    if (serials) json.Add("serial", serial);
-    json.AddNumber("words_written", static_cast<uint64_t>(result.wordsWritten));
-    if (!result.backup.empty()) json.Add("backup", result.backup);
-    json.Add("sha256", sha);
-    if (!result.ok) json.Add("error", result.error);
-    std::string text = board.name + ": " + (result.ok ? "ok" : "failed: " + result.error);
-    if (serials) text += ", serial " + serial;
-    text += ", " + std::to_string(result.wordsWritten) + " words written";
-    if (!result.backup.empty()) text += ", backup " + result.backup;
-    out.Result(text, json);
-    if (!result.ok) status = kExitFailed;
-    if (!recorded) break;
-    if (const int signal = InterruptSignal()) return 128 + signal;
+    ReportBoard(place, job, serials, sha, out);
+  };
+  if (count > 1) {
+    out.StartBoards(count);
+    RunOnEveryBoard(places, work);
+    out.EndProgress();
+  } else {
+    work(0, &lone);
   }
-  return status;
+
+  // A failed board whose part was not left signed gives its number back, but
+  // the counter holds one number: only the run's last numbers can go back.
+  // Every other one is named in its board's result line and log row.
+  if (serials) {
+    size_t kept = count;
+    while (kept > 0 && !jobs[kept - 1].result.ok && !jobs[kept - 1].result.maySign) --kept;
+    if (kept < count && !counter->WriteNext(first + kept, &error)) out.Note(error);
+  }
+  if (const int signal = InterruptSignal()) return 128 + signal;
+  for (const BoardJob &job : jobs) {
+    if (!job.result.ok) return kExitFailed;
+  }
+  return kExitOk;
 }

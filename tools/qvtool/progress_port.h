@@ -13,6 +13,11 @@ class ProgressPort final : public EepromPort {
  public:
   ProgressPort(EepromPort &inner, ToolOutput &out) : inner_(inner), out_(out) {}
   void Stage(const std::string &what) { stage_ = what; }
+  // In a gang: the board's slot on the shared progress line instead.
+  void Slot(size_t slot) {
+    slot_ = slot;
+    inGang_ = true;
+  }
   int wordsWritten() const { return written_; }
 
   long QueryEeprom() override { return inner_.QueryEeprom(); }
@@ -27,5 +32,7 @@ class ProgressPort final : public EepromPort {
   EepromPort &inner_;
   ToolOutput &out_;
   std::string stage_;
+  size_t slot_ = 0;
+  bool inGang_ = false;
   int written_ = 0;
 };

@@ -15,13 +15,15 @@ ToolOutput::ToolOutput(bool json)
     : json_(json), terminal_(QV_ISATTY(QV_FILENO(stdout)) && QV_ISATTY(QV_FILENO(stderr))) {}
 
 void ToolOutput::Result(const std::string &text, const JsonLine &json) {
-  EndProgress();
+  std::lock_guard<std::mutex> hold(lock_);
+  ClearProgress();
   std::printf("%s\n", json_ ? json.Text().c_str() : text.c_str());
   std::fflush(stdout);
 }
 
 void ToolOutput::Error(const std::string &message) {
-  EndProgress();
+  std::lock_guard<std::mutex> hold(lock_);
+  ClearProgress();
   std::fprintf(stderr, "qvtool: %s\n", message.c_str());
   if (json_) {
     std::printf("%s\n", JsonLine().Add("ok", false).Add("error", message).Text().c_str());
@@ -30,20 +32,49 @@ void ToolOutput::Error(const std::string &message) {
 }
 
 void ToolOutput::Note(const std::string &message) {
-  EndProgress();
+  std::lock_guard<std::mutex> hold(lock_);
+  ClearProgress();
   std::fprintf(stderr, "qvtool: %s\n", message.c_str());
 }
 
 void ToolOutput::Progress(const std::string &text) {
+  std::lock_guard<std::mutex> hold(lock_);
+  ShowProgress(text);
+}
+
+void ToolOutput::EndProgress() {
+  std::lock_guard<std::mutex> hold(lock_);
+  ClearProgress();
+}
+
+void ToolOutput::StartBoards(size_t count) {
+  std::lock_guard<std::mutex> hold(lock_);
+  boardStates_.assign(count, "-");
+}
+
+void ToolOutput::BoardState(size_t slot, const std::string &state) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (slot >= boardStates_.size()) return;
+  boardStates_[slot] = state;
   if (!terminal_) return;
-  std::fprintf(stderr, "\r%-60.60s", text.c_str());
+  size_t done = 0;
+  for (const std::string &s : boardStates_) done += s == "ok" || s == "failed";
+  std::string text = "done " + std::to_string(done) + "/" + std::to_string(boardStates_.size()) + " ";
+  for (size_t i = 0; i < boardStates_.size(); ++i) text += " " + std::to_string(i + 1) + ":" + boardStates_[i];
+  ShowProgress(text);
+}
+
+void ToolOutput::ShowProgress(const std::string &text) {
+  if (!terminal_) return;
+  // 79 columns at most: a line that wraps can no longer be overwritten.
+  std::fprintf(stderr, "\r%-79.79s", text.c_str());
   std::fflush(stderr);
   progressShown_ = true;
 }
 
-void ToolOutput::EndProgress() {
+void ToolOutput::ClearProgress() {
   if (!progressShown_) return;
-  std::fprintf(stderr, "\r%-60s\r", "");
+  std::fprintf(stderr, "\r%-79s\r", "");
   std::fflush(stderr);
   progressShown_ = false;
 }

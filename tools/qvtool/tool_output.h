@@ -1,8 +1,11 @@
 // What the tool prints: one line per result (text, or a JSON object with
-// --json), errors on standard error, and progress only on a terminal.
+// --json), errors on standard error, and progress only on a terminal. Safe to
+// call from the workers of a gang: every line goes out whole.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "json_output.h"
 
@@ -29,8 +32,21 @@ class ToolOutput {
   void Progress(const std::string &text);
   void EndProgress();
 
+  // Boards working at once share the progress line: each has a slot with a
+  // short state ("w16" writing from word 16, "r0", "ok", "failed"), shown
+  // together as "done 2/8  1:ok 2:w16 ...".
+  void StartBoards(size_t count);
+  void BoardState(size_t slot, const std::string &state);
+
  private:
+  void ClearProgress();  // with lock_ held
+  void ShowProgress(const std::string &text);  // with lock_ held
+
+  // Guards the streams and everything below: the workers print through one
+  // object.
+  std::mutex lock_;
   bool json_;
   bool terminal_;
   bool progressShown_ = false;
+  std::vector<std::string> boardStates_;
 };
