@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis
-  lintian mandoc
+  lintian mandoc libtsan2
 )
 
 missing=()
