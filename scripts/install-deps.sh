@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis
   lintian mandoc libtsan2
+  unixodbc-dev libsqliteodbc postgresql odbc-postgresql
 )
 
 missing=()

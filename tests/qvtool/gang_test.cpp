@@ -61,11 +61,13 @@ std::string LineAt(const std::string &out, const std::string &path) {
   return std::string();
 }
 
-// Board `tag`'s lines of a trace ("[3] "), the tag taken off.
+// Board `tag`'s lines of a trace ("[3] "), the tag taken off. Not "sleep 0":
+// a yield, no pause; the Windows build's thread library (linked into the
+// program, so its Sleep is traced) yields while a worker thread ends.
 std::string TraceOf(const std::string &trace, const std::string &tag) {
   std::string out;
   for (const std::string &line : Lines(trace)) {
-    if (line.compare(0, tag.size(), tag) == 0) out += line.substr(tag.size()) + "\n";
+    if (line.compare(0, tag.size(), tag) == 0 && line != tag + "sleep 0") out += line.substr(tag.size()) + "\n";
   }
   return out;
 }
