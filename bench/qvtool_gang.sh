@@ -28,7 +28,7 @@ world() {  # world NAME BOARDS
   {
     echo 'trace = "trace.log"'
     for i in $(seq "$2"); do
-      printf '[[device]]\nname = "USB 6250 Video"\n[device.eeprom]\nsize = 256\nfile = "eeprom%d.bin"\n' "$i"
+      printf '[[device]]\nname = "USB 6250 Video"\nchip_id = 18\nchip_config = 0x10\n[device.eeprom]\nsize = 256\nfile = "eeprom%d.bin"\n' "$i"
     done
   } > "$1/world.toml"
 }

@@ -187,3 +187,16 @@ TEST(Gang, ReadingEveryBoardNeedsAFile) {
   }
   EXPECT_EQ(2, Tool(work, world, {"--device", "USB", "eeprom", "verify", "x.bin", "--all"}).status);
 }
+
+// A gang of one is still a gang: its board bound by its worker.
+TEST(Gang, OneBoardAlone) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = GangWorld(work, std::vector<std::string>(1));
+  const Outcome run = Tool(work, world, {"eeprom", "write", "t.bin", "--all", "--serial", "SN{n}", "--no-backup"});
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_EQ("USB 6250 Video: ok, serial SN1, 64 words written, at " + PathOf(1) + "\n", run.out);
+  EXPECT_EQ(0, Tool(work, world, {"eeprom", "read", "--all", "-o", "b.bin"}).status);
+  EXPECT_EQ(ReadText(work / "eeprom0.bin"), ReadText(work / "b-1.bin"));
+  EXPECT_EQ(0, Tool(work, world, {"eeprom", "verify", "b-1.bin", "--all"}).status);
+}

@@ -191,7 +191,8 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   // With --all each board is bound again by its worker; alone, here.
   std::vector<BoardPlace> places;
   BoundBoard lone;
-  if (cl.Has("--all")) {  // never with --device: the parser refuses that
+  const bool gang = cl.Has("--all");
+  if (gang) {  // never with --device: the parser refuses that
     places = FindAllBoards();
     if (places.empty()) {
       out.Error("no device");
@@ -249,11 +250,11 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     if (board == nullptr) {
       job.result = Fail("the board is no longer there");
     } else if (job.placed) {
-      job.result = WriteBoard(*board, job.image, opt, now, place.name, count > 1, slot, out);
+      job.result = WriteBoard(*board, job.image, opt, now, place.name, gang, slot, out);
       // Whatever step the interrupt cut short, that is what happened.
       if (!job.result.ok && InterruptSignal() != 0) job.result.error = "interrupted";
     }
-    if (count > 1) out.BoardState(slot, job.result.ok ? "ok" : "failed");
+    if (gang) out.BoardState(slot, job.result.ok ? "ok" : "failed");
     // The bytes the write covers (128 or 256): what a read-back of the part
     // gives for this image, whatever the part's other half holds.
     const ConfigImage &img = job.image;
@@ -277,7 +278,7 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     }
     ReportBoard(place, job, serials, sha, out);
   };
-  if (count > 1) {
+  if (gang) {
     out.StartBoards(count);
     RunOnEveryBoard(places, work);
     out.EndProgress();
