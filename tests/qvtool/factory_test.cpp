@@ -69,15 +69,18 @@ TEST(Factory, TheCounterEndsAtItsLargestNumber) {
   fs::remove(work / "trace.log");
   run = Tool(work, world, args);
   EXPECT_EQ(1, run.status) << run.out << run.err;
-  EXPECT_NE(std::string::npos, run.err.find("cannot go past")) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("cannot go past")) << run.out;
   EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
-  // A gang that would run past it is refused whole, before any board.
+  // In a gang the boards before it still get the last numbers.
   WriteText(work / "serial.txt", "18446744073709551613\n");
-  run = Tool(work, World(work, 3), {"eeprom", "write", "t.bin", "--all", "--serial", "{n}", "--counter", "serial.txt"});
+  for (int i = 0; i < 3; ++i) fs::remove(work / ("eeprom" + std::to_string(i) + ".bin"));
+  run = Tool(work, World(work, 3), {"--json", "eeprom", "write", "t.bin", "--all", "--serial", "{n}", "--counter",
+                                    "serial.txt", "--no-backup"});
   EXPECT_EQ(1, run.status) << run.out << run.err;
-  EXPECT_NE(std::string::npos, run.err.find("cannot go past")) << run.err;
-  EXPECT_EQ(0, Count(ReadText(work / "trace.log"), kDataWrite));
-  EXPECT_EQ("18446744073709551613\n", ReadText(work / "serial.txt"));
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"18446744073709551613\"")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"18446744073709551614\"")) << run.out;
+  EXPECT_EQ(1, Count(run.out, "cannot go past")) << run.out;
+  EXPECT_EQ("18446744073709551615\n", ReadText(work / "serial.txt"));
   // Digits and one line end: a blank on either side is refused alike.
   for (const char *text : {" 7\n", "7 \n"}) {
     WriteText(work / "serial.txt", text);
@@ -349,3 +352,39 @@ TEST(Factory, ASerialPatternTheCodePageLacksIsRefused) {
 }
 
 }  // namespace
+
+// Without a ledger the station log plays its part: a run killed mid-write
+// leaves its reservation in the log (and no lock that stops the next run);
+// the next run on that port gives the board that number, and a run after it
+// keeps the serial the part now holds. Neither takes a new number.
+TEST(Factory, AKilledRunsNumberGoesToTheNextRunOnThatPort) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  // Word 16 fails nine times and the read-back pauses after every word: the
+  // board is still being written when its first data word shows.
+  const fs::path slow = World(work, 1, 256,
+                              "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = 0x40\n"
+                              "times = 9\nresult = 0x80004005\n",
+                              "slow.toml");
+  const std::vector<std::string> args = {"--json", "eeprom", "write", "t.bin", "--serial", "SN{n:03}",
+                                         "--counter", "serial.txt", "--log", "log.csv", "--no-backup"};
+  const Outcome killed = KillWhenWriting(Start(work, slow, Under().tool, args, "killed"), work, "killed");
+  ASSERT_EQ(-1, killed.status) << "ended before the kill: " << killed.out;
+  EXPECT_EQ("2\n", ReadText(work / "serial.txt"));
+  EXPECT_EQ(1, Count(ReadText(work / "log.csv"), ",SN001,reserved,"));
+
+  const fs::path world = World(work);
+  Outcome run = Tool(work, world, args);
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN001\"")) << run.out;
+  EXPECT_EQ(std::string::npos, run.out.find("adopted")) << "the part was not left signed";
+  run = Tool(work, world, args);
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN001\",\"adopted\":true")) << run.out;
+  EXPECT_EQ("2\n", ReadText(work / "serial.txt"));
+  // Another board on the port, blank: a new number.
+  fs::remove(work / "eeprom0.bin");
+  run = Tool(work, world, args);
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN002\"")) << run.out;
+  EXPECT_EQ("3\n", ReadText(work / "serial.txt"));
+}

@@ -128,7 +128,9 @@ TEST(Gang, EightBoardsTwoFailTheOthersAreProgrammedInOrder) {
   // The last board succeeded: every number of the run stays used, the two
   // failed ones named in their lines and rows.
   EXPECT_EQ("9\n", ReadText(work / "qvtool-serial.txt"));
-  EXPECT_EQ(8, Count(log, "\n"));
+  // Each board's reservation, then its result.
+  EXPECT_EQ(8, Count(log, ",reserved,"));
+  EXPECT_EQ(16, Count(log, "\n"));
 
   // Read back and compared, every board at once: each of the six holds its
   // image; a part that does not match fails its line only.

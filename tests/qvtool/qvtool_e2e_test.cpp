@@ -451,6 +451,9 @@ TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {
     if (pid == 0) {
       int failures = 0;
       for (int i = 0; i < kRounds; ++i) {
+        // A new board each round: a part already holding a serial given out
+        // here would keep it.
+        fs::remove((station == 0 ? work : sub) / "eeprom0.bin");
         const std::string tag = "s" + std::to_string(station) + "-" + std::to_string(i);
         const Outcome r = Finish(Start(work, station == 0 ? a : b, Under().tool,
                                    {"eeprom", "write", "t.bin", "--no-backup", "--serial", "{n}", "--counter",
@@ -476,7 +479,7 @@ TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {
       const size_t first = line.find(',');
       const size_t second = line.find(',', first + 1);
       const size_t third = line.find(',', second + 1);
-      serials.insert(line.substr(second + 1, third - second - 1));
+      if (line.compare(third, 4, ",ok,") == 0) serials.insert(line.substr(second + 1, third - second - 1));
     }
   }
   EXPECT_EQ(2u * kRounds, serials.size());

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +125,17 @@ void WriteSmallTemplate(const fs::path &work) {
   ASSERT_NE(std::string::npos, at);
   text.replace(at, product.size(), "\"Product String\" = \"\"");
   WriteText(work / "small.toml", text);
+}
+
+Outcome KillWhenWriting(pid_t pid, const fs::path &work, const std::string &tag) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Count(ReadText(work / "trace.log"), kDataWrite) < 1 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (Under().launcher.empty()) {
+    kill(pid, SIGKILL);
+  } else if (std::system("pkill -KILL -f 'qvtool[.]exe'") != 0) {
+    kill(pid, SIGKILL);
+  }
+  return Finish(pid, work, tag);
 }

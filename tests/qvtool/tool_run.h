@@ -56,3 +56,9 @@ Outcome Template(const std::filesystem::path &work, const std::string &out, cons
 // The QV6250 template as t.toml and, without its product string (used 106:
 // an image of 32 words that fits a 128-byte part), as small.toml.
 void WriteSmallTemplate(const std::filesystem::path &work);
+
+// Waits (up to 20 s) until the trace in work shows a data word written, then
+// kills the program started as pid with SIGKILL: under Wine the Windows
+// program itself, beside its runner (the Wine cases run one at a time).
+// Returns how it ended: status -1 when the kill came first.
+Outcome KillWhenWriting(pid_t pid, const std::filesystem::path &work, const std::string &tag);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "os_files.h"
@@ -84,11 +85,51 @@ bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *e
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
   std::ofstream out(logPath, std::ios::binary | std::ios::app);
   out << stamp << ',' << CsvField(row.device) << ',' << CsvField(row.serial) << ',' << CsvField(row.result)
-      << ',' << row.sha256 << ',' << CsvField(row.path) << "\n";
+      << ',' << row.sha256 << ',' << CsvField(row.path) << ',' << CsvField(row.pattern) << "\n";
   out.flush();
   if (!out) {
     *error = logPath + ": cannot be written";
     return false;
   }
+  return true;
+}
+
+bool ReadLogRows(const std::string &logPath, std::vector<std::vector<std::string>> *rows, std::string *error) {
+  rows->clear();
+  std::error_code ec;
+  if (!fs::exists(logPath, ec)) return true;
+  std::ifstream in(logPath, std::ios::binary);
+  if (!in) {
+    *error = logPath + ": cannot be read";
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // CSV as CsvField writes it: a quoted field may hold ',', '"' doubled, CR
+  // and LF.
+  std::vector<std::string> row(1);
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        row.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        row.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.emplace_back();
+    } else if (c == '\n') {
+      rows->push_back(row);
+      row.assign(1, std::string());
+    } else if (c != '\r') {
+      row.back() += c;
+    }
+  }
+  if (row.size() > 1 || !row.front().empty()) rows->push_back(row);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // Saves bytes under dir as YYYYMMDD-HHMMSS-N.bin (N from 1, the first name
 // not taken), creating dir; returns the path, or "" with the reason.
@@ -26,9 +27,15 @@ struct LogRow {
   std::string serial;
   std::string result;  // "ok" or "failed: why"
   std::string sha256;
-  std::string path;  // the device path, last so that older readers still find theirs
+  std::string path;     // the device path
+  std::string pattern;  // the serial pattern, when there is a serial
 };
 
-// Appends "time,device,serial,result,sha256,path" (time in ISO 8601, UTC).
-// Not safe from two threads at once on one log: the caller holds a lock.
+// Appends "time,device,serial,result,sha256,path,pattern" (time in ISO 8601,
+// UTC; the last two after the older columns, so older readers still find
+// theirs). Not safe from two threads at once on one log: StationLog is.
 bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error);
+
+// A log's rows as read back: every field, unquoted; rows of older logs have
+// fewer fields. A missing log has none.
+bool ReadLogRows(const std::string &logPath, std::vector<std::vector<std::string>> *rows, std::string *error);

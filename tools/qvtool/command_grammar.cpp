@@ -14,6 +14,8 @@ const OptionRow kCommandOptions[] = {
     {"--serial", "PATTERN", "per board: {n}, {n:0W} (W digits), {yyyy} {yy} {mm} {dd}"},
     {"--counter", "FILE", "holds the next serial number (default qvtool-serial.txt)"},
     {"--log", "FILE", "append a CSV line per board"},
+    {"--ledger", "CONNECTION", "ODBC connection string of the line's shared ledger (default $QVTOOL_LEDGER)"},
+    {"--station", "NAME", "this station in the ledger (default: the host name)"},
     {"--full", nullptr, "write every word, not only those that differ"},
     {"--no-verify", nullptr, "do not read the part back"},
     {"--no-backup", nullptr, "do not save what the part held"},
@@ -29,7 +31,7 @@ const CommandRow kCommands[] = {
     {"list", nullptr, "", "", "", "the boards: name, chip, configuration word, EEPROM state"},
     {"eeprom", "read", "", "-o --all", "", "read the part (without -o: print the decoded form)"},
     {"eeprom", "write", "FILE",
-     "--all --serial --counter --log --full --no-verify --no-backup --backup-dir", "",
+     "--all --serial --counter --ledger --station --log --full --no-verify --no-backup --backup-dir", "",
      "validate, back up, write the words that differ, read back"},
     {"eeprom", "verify", "FILE", "--all", "", "compare the part with FILE"},
     {"eeprom", "template", "", "--chip --config -o", "--chip",
@@ -38,6 +40,8 @@ const CommandRow kCommands[] = {
     {"image", "encode", "FILE", "-o", "", "FILE as the raw image (without -o: on standard output)"},
     {"image", "diff", "A B", "", "", "differences field by field"},
     {"image", "check", "FILE", "", "", "the first validation fault, with qvBurn's message"},
+    {"ledger", "audit", "", "--ledger", "", "duplicates, unfinished reservations, failures and gaps"},
+    {"ledger", "export", "", "--ledger -o", "", "every row as CSV (without -o: on standard output)"},
     {"prop", "get", "ID", "", "", "read a driver property by number"},
     {"prop", "set", "ID VALUE", "", "", "write a driver property by number"},
     {"i2c", "scan", "", "", "", "list the I2C devices that answer"},
@@ -51,6 +55,7 @@ const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 const GroupRow kGroups[] = {
     {"eeprom", "the board's configuration EEPROM"},
     {"image", "image files (no device)"},
+    {"ledger", "the serial numbers and board records a line shares"},
     {"prop", "driver properties by number"},
     {"i2c", "the board's I2C devices"},
     {"gpio", "the board's GPIO pins"},
@@ -78,4 +83,4 @@ const char *OperandHelp(const char *name) {
 const char kCommonNotes[] =
     "--device NAME and --json may come anywhere after 'qvtool'. Numbers are hexadecimal\n"
     "(one leading 0x allowed). Exit status: 0 ok, 1 failed or different, 2 usage or bad\n"
-    "input file, 3 no device.";
+    "input file, 3 no device (or no ledger).";

@@ -1,6 +1,8 @@
 // The command groups; each returns the exit status.
 #pragma once
 
+#include <string>
+
 #include "command_line.h"
 #include "tool_output.h"
 
@@ -13,6 +15,10 @@ int RunImageDecode(const CommandLine &cl, ToolOutput &out);
 int RunImageEncode(const CommandLine &cl, ToolOutput &out);
 int RunImageDiff(const CommandLine &cl, ToolOutput &out);
 int RunImageCheck(const CommandLine &cl, ToolOutput &out);
+// The ledger's connection string: --ledger, else QVTOOL_LEDGER; "" when neither.
+std::string LedgerConnection(const CommandLine &cl);
+int RunLedgerAudit(const CommandLine &cl, ToolOutput &out);
+int RunLedgerExport(const CommandLine &cl, ToolOutput &out);
 int RunPropGet(const CommandLine &cl, ToolOutput &out);
 int RunPropSet(const CommandLine &cl, ToolOutput &out);
 int RunI2cScan(const CommandLine &cl, ToolOutput &out);

@@ -1,7 +1,9 @@
 // eeprom write: validate, back up, write the words that differ, verify; with
 // serial numbers from a shared counter, on one board or on every board.
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -15,7 +17,10 @@
 #include "image_files.h"
 #include "interrupts.h"
 #include "progress_port.h"
+#include "serial_books.h"
 #include "serial_counter.h"
+#include "station_log.h"
+#include "string_area.h"
 #include "sha256.h"
 #include "text_codepage.h"
 #include "validation.h"
@@ -53,26 +58,163 @@ BoardResult Fail(const std::string &why) {
   return r;
 }
 
-// One board: img is the final image (serial placed); stage names the board
-// in the progress line, or slot is its place on the gang's.
-BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOptions &opt,
-                       const std::tm &now, const std::string &stage, bool inGang, size_t slot,
-                       ToolOutput &out) {
-  if (const char *fault = FirstValidationFault(img)) return Fail(fault);
+// Boards take their serial numbers in list order: each worker waits until
+// the boards before it have taken theirs.
+class ListOrder {
+ public:
+  void Wait(size_t slot) {
+    std::unique_lock<std::mutex> hold(lock_);
+    turn_.wait(hold, [&] { return next_ == slot; });
+  }
+  void Pass(size_t slot) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (next_ == slot) ++next_;
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;  // guards next_
+  std::condition_variable turn_;
+  size_t next_ = 0;  // the slot whose turn it is
+};
+
+// A board's turn, passed on however its worker leaves: a board that fails
+// before taking its number must not hold up the boards after it.
+class Turn {
+ public:
+  Turn(ListOrder &order, size_t slot) : order_(order), slot_(slot) {}
+  ~Turn() { Pass(); }
+  void Wait() { order_.Wait(slot_); }
+  void Pass() {
+    if (passed_) return;
+    order_.Wait(slot_);
+    order_.Pass(slot_);
+    passed_ = true;
+  }
+
+ private:
+  ListOrder &order_;
+  size_t slot_;
+  bool passed_ = false;
+};
+
+// What a run shares with every board's worker.
+struct WriteRun {
+  ConfigImage base;
+  WriteOptions opt;
+  std::tm now;
+  bool gang = false;
+  SerialBook *book = nullptr;  // null without --serial
+  ListOrder order;
+};
+
+// One board of the run: its image with the serial placed, and what became of it.
+struct BoardJob {
+  ConfigImage image;
+  BoardSerial serial;
+  bool numbered = false;  // took a number from the book
+  BoardResult result;
+};
+
+// As typing the serial into the dialog's Serial Number edit: the image as
+// shown, then the text placed behind the other strings. False when it does
+// not fit the string area.
+bool PlaceSerialText(const std::string &serial, ConfigImage *img, std::string *why) {
+  ImageSizes sizes = {};
+  RecomputeSizes(*img, sizes);
+  const std::string ansi = Utf8ToAnsi(serial);
+  if (ansi.size() > kAnsiTextBytes ||
+      PlaceAnsiString(*img, sizes, StringSerial, ansi.c_str()) != AnsiTextUnits(ansi.c_str())) {
+    *why = "the serial number \"" + serial + "\" does not fit in the string area";
+    return false;
+  }
+  return true;
+}
+
+// The bytes the write covers (128 or 256): what a read-back of the part
+// gives for this image, whatever the part's other half holds.
+std::string CoveredSha(const ConfigImage &img) {
+  return Sha256Hex(ImageBytes(img), static_cast<size_t>(WordsForUsed(UsedOf(img))) * kEepromWordBytes);
+}
+
+// The serial a signed part holds, as the dialog would show it; else empty.
+std::string HeldSerial(const PartContent &part) {
+  if (!part.hasSignature) return std::string();
+  ConfigImage img;
+  std::memcpy(&img, part.bytes, sizeof img);
+  return AnsiToUtf8(SlotAnsiText(img, KindSlot(img, StringSerial)));
+}
+
+// After a failed write: whether the part may hold serial. Read once more;
+// a part that cannot be read may hold it.
+bool MayHold(EepromPort &port, const std::string &serial) {
+  PartContent part;
+  if (!ReadPart(port, part, true).ok) return true;
+  return HeldSerial(part) == serial;
+}
+
+// One board, in its worker: read it (and back it up), take its number in
+// list order, write, read back, and record what became of it.
+void RunBoard(BoundBoard &board, const BoardPlace &place, size_t slot, WriteRun &run, BoardJob &job,
+              ToolOutput &out) {
+  Turn turn(run.order, slot);
+  if (run.book == nullptr) turn.Pass();  // no numbers: nothing to wait for
+  std::string error;
+  if (run.book != nullptr && !run.book->Prepare(slot, &error)) {
+    job.result = Fail(error);
+    return;
+  }
   DevicePort device(board.device.get());
   ProgressPort port(device, out);
-  port.Stage(stage);
-  if (inGang) port.Slot(slot);
+  port.Stage(place.name);
+  if (run.gang) port.Slot(slot);
+  BoardResult &result = job.result;
+  const WriteOptions &opt = run.opt;
 
-  BoardResult result;
   PartContent before;
   const TransferReport read = ReadPart(port, before, true);
-  if (!read.ok) return Fail(ReportText(read));
-  if (opt.backup && !IsBlank(before)) {
-    std::string error;
-    result.backup = SaveBackup(opt.backupDir, now, before.bytes,
-                               static_cast<size_t>(before.words) * kEepromWordBytes, &error);
-    if (result.backup.empty()) return Fail(error);
+  if (!read.ok) {
+    result = Fail(ReportText(read));
+    return;
+  }
+  BoardFacts facts;
+  facts.device = place.name;
+  facts.path = place.path;
+  facts.held = HeldSerial(before);
+  if (!IsBlank(before)) {
+    facts.backupSha = Sha256Hex(before.bytes, static_cast<size_t>(before.words) * kEepromWordBytes);
+    if (opt.backup) {
+      result.backup = SaveBackup(opt.backupDir, run.now, before.bytes,
+                                 static_cast<size_t>(before.words) * kEepromWordBytes, &error);
+      if (result.backup.empty()) {
+        result.error = error;
+        return;
+      }
+    }
+  }
+
+  if (run.book != nullptr) {
+    const PlaceKnownFn known = [&](const std::string &serial, std::string *sha, std::string *why) {
+      job.image = run.base;
+      if (!PlaceSerialText(serial, &job.image, why)) return false;
+      *sha = CoveredSha(job.image);
+      return true;
+    };
+    const PlaceSerialFn place = [&](uint64_t number, std::string *serial, std::string *sha, std::string *why) {
+      return ExpandSerialPattern(opt.pattern, number, run.now, serial, why) && known(*serial, sha, why);
+    };
+    turn.Wait();
+    job.numbered = run.book->Take(slot, facts, place, known, &job.serial, &error);
+    turn.Pass();
+    if (!job.numbered) {
+      result.error = error;
+      return;
+    }
+  }
+  const ConfigImage &img = job.image;
+  if (const char *fault = FirstValidationFault(img)) {
+    result.error = fault;
+    return;
   }
 
   const int words = WordsForUsed(UsedOf(img));
@@ -86,45 +228,19 @@ BoardResult WriteBoard(BoundBoard &board, const ConfigImage &img, const WriteOpt
   result.maySign = (before.hasSignature && result.wordsWritten > 0) || written == WriteOutcome::Written;
   if (written != WriteOutcome::Written) {
     result.error = written == WriteOutcome::DoesNotFit ? kImageDoesNotFit : "Error while writing EPROM";
-    return result;
-  }
-  if (opt.verify) {
+  } else if (opt.verify) {
     PartContent after;
     const TransferReport check = ReadPart(port, after, true);
+    const std::string mismatch = check.ok ? FirstDifference(img, after) : std::string();
     if (!check.ok) {
       result.error = "verify: " + ReportText(check);
-      return result;
-    }
-    const std::string mismatch = FirstDifference(img, after);
-    if (!mismatch.empty()) {
+    } else if (!mismatch.empty()) {
       result.error = "verify: differs at " + mismatch;
-      return result;
+    } else {
+      result.ok = true;
     }
-  }
-  result.ok = true;
-  return result;
-}
-
-// One board of the run: its image with the serial placed, and what became of it.
-struct BoardJob {
-  ConfigImage image;
-  std::string serial;
-  bool placed = true;  // false: the serial does not fit, the board is not touched
-  BoardResult result;
-};
-
-// As typing the serial into the dialog's Serial Number edit: the image as
-// shown, then the text placed behind the other strings.
-void PlaceSerial(const std::string &pattern, uint64_t number, const std::tm &now, BoardJob *job) {
-  std::string error;
-  ExpandSerialPattern(pattern, number, now, &job->serial, &error);  // checked before
-  ImageSizes sizes = {};
-  RecomputeSizes(job->image, sizes);
-  const std::string ansi = Utf8ToAnsi(job->serial);
-  if (ansi.size() > kAnsiTextBytes ||
-      PlaceAnsiString(job->image, sizes, StringSerial, ansi.c_str()) != AnsiTextUnits(ansi.c_str())) {
-    job->result = Fail("the serial number \"" + job->serial + "\" does not fit in the string area");
-    job->placed = false;
+  } else {
+    result.ok = true;
   }
 }
 
@@ -134,13 +250,14 @@ void ReportBoard(const BoardPlace &place, const BoardJob &job, bool serials, con
   const BoardResult &result = job.result;
   JsonLine json;
   json.Add("ok", result.ok).Add("device", place.name).Add("path", place.path);
-  if (serials) json.Add("serial", job.serial);
+  if (serials) json.Add("serial", job.serial.serial);
+  if (job.serial.adopted) json.Add("adopted", true);
   json.AddNumber("words_written", static_cast<uint64_t>(result.wordsWritten));
   if (!result.backup.empty()) json.Add("backup", result.backup);
   json.Add("sha256", sha);
   if (!result.ok) json.Add("error", result.error);
   std::string text = place.name + ": " + (result.ok ? "ok" : "failed: " + result.error);
-  if (serials) text += ", serial " + job.serial;
+  if (serials) text += ", serial " + job.serial.serial + (job.serial.adopted ? " (adopted)" : "");
   text += ", " + std::to_string(result.wordsWritten) + " words written";
   if (!result.backup.empty()) text += ", backup " + result.backup;
   out.Result(text + AtPath(place.path), json);
@@ -163,6 +280,7 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   if (cl.Has("--backup-dir")) opt.backupDir = cl.Value("--backup-dir");
   opt.pattern = cl.Value("--serial");
   const bool serials = cl.Has("--serial");
+  const std::string ledger = LedgerConnection(cl);  // only for serials
   const std::time_t started = std::time(nullptr);
   const std::tm now = *std::localtime(&started);
   if (serials) {
@@ -191,8 +309,12 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   // With --all each board is bound again by its worker; alone, here.
   std::vector<BoardPlace> places;
   BoundBoard lone;
-  const bool gang = cl.Has("--all");
-  if (gang) {  // never with --device: the parser refuses that
+  WriteRun run;
+  run.base = base;
+  run.opt = opt;
+  run.now = now;
+  run.gang = cl.Has("--all");
+  if (run.gang) {  // never with --device: the parser refuses that
     places = FindAllBoards();
     if (places.empty()) {
       out.Error("no device");
@@ -204,8 +326,8 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   }
   const size_t count = places.size();
 
-  // The station's files are checked before any board is touched: a log or a
-  // backup folder that cannot be written is found now, not after programming.
+  // The station's files and the ledger are checked before any board is
+  // touched: what cannot be written is found now, not after programming.
   const bool logging = cl.Has("--log");
   if (logging && !CheckLogWritable(cl.Value("--log"), &error)) {
     out.Error(error);
@@ -215,62 +337,69 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     out.Error(error);
     return kExitUsage;
   }
-
-  // Each board's image, its serial placed: the n-th board in list order
-  // takes the n-th number from the counter.
-  std::vector<BoardJob> jobs(count);
-  const std::string counterPath = cl.Value("--counter", "qvtool-serial.txt");
-  std::unique_ptr<CounterLock> counter;
-  uint64_t first = 0;
-  if (serials) {
-    counter.reset(new CounterLock(counterPath));
-    if (!counter->Acquire(&error) || !counter->ReadNext(&first, &error)) {
+  std::unique_ptr<StationLog> log;
+  if (logging) log.reset(new StationLog(cl.Value("--log")));
+  std::unique_ptr<SerialBook> book;
+  if (serials && !ledger.empty()) {
+    book = OpenLedgerBook(ledger, opt.pattern, cl.Value("--station", HostName().c_str()), count, &error);
+    if (!book) {
       out.Error(error);
-      return kExitUsage;
+      return kExitNoDevice;  // 3: the ledger cannot be reached
+    }
+  } else if (serials) {
+    bool unreadable = false;
+    book = OpenCounterBook(cl.Value("--counter", "qvtool-serial.txt"), opt.pattern, log.get(), count, &unreadable,
+                           &error);
+    if (!book) {
+      out.Error(error);
+      return unreadable ? kExitUsage : kExitFailed;
     }
   }
-  for (size_t b = 0; b < count; ++b) {
-    jobs[b].image = base;
-    if (serials) PlaceSerial(opt.pattern, first + b, now, &jobs[b]);
-  }
-  // Every number of the run is recorded before the first board is written:
-  // one never recorded would be handed out again by the next run.
-  // Past the largest number the counter would wrap: 0 has it refuse.
-  const uint64_t after = count > ~uint64_t{0} - first ? 0 : first + count;
-  if (serials && !counter->WriteNext(after, &error)) {
-    out.Error(error);
-    return kExitFailed;
-  }
+  run.book = book.get();
 
   WatchInterrupts();
-  std::mutex logLock;  // guards the station log: one row at a time
+  std::vector<BoardJob> jobs(count);
+  for (BoardJob &job : jobs) job.image = base;
   const auto work = [&](size_t slot, BoundBoard *board) {
     BoardJob &job = jobs[slot];
     const BoardPlace &place = places[slot];
     if (board == nullptr) {
       job.result = Fail("the board is no longer there");
-    } else if (job.placed) {
-      job.result = WriteBoard(*board, job.image, opt, now, place.name, gang, slot, out);
+      Turn(run.order, slot).Pass();
+    } else {
+      RunBoard(*board, place, slot, run, job, out);
       // Whatever step the interrupt cut short, that is what happened.
       if (!job.result.ok && InterruptSignal() != 0) job.result.error = "interrupted";
     }
-    if (gang) out.BoardState(slot, job.result.ok ? "ok" : "failed");
-    // The bytes the write covers (128 or 256): what a read-back of the part
-    // gives for this image, whatever the part's other half holds.
-    const ConfigImage &img = job.image;
-    const std::string sha =
-        Sha256Hex(ImageBytes(img), static_cast<size_t>(WordsForUsed(UsedOf(img))) * kEepromWordBytes);
+    if (job.numbered) {
+      // A number the part does not hold goes back (a part not left signed,
+      // or one that reads back without it); any other is kept.
+      bool mayHold = job.result.ok || job.serial.adopted;
+      if (!mayHold && job.result.maySign && board != nullptr) {
+        DevicePort device(board->device.get());
+        mayHold = InterruptSignal() != 0 || MayHold(device, job.serial.serial);
+      }
+      std::string bookError;
+      if (!run.book->Record(slot, job.serial, job.result.ok, mayHold, job.result.wordsWritten, job.result.error,
+                            &bookError)) {
+        // The result line must not say ok for a board the ledger lacks.
+        job.result.ok = false;
+        job.result.error = job.result.error.empty() ? bookError : job.result.error + "; " + bookError;
+      }
+    }
+    if (run.gang) out.BoardState(slot, job.result.ok ? "ok" : "failed");
+    const std::string sha = CoveredSha(job.image);
     if (logging) {
       LogRow row;
       row.when = std::time(nullptr);
       row.device = place.name;
-      row.serial = job.serial;
+      row.serial = job.serial.serial;
       row.result = job.result.ok ? "ok" : "failed: " + job.result.error;
       row.sha256 = sha;
       row.path = place.path;
+      if (serials) row.pattern = opt.pattern;
       std::string logError;
-      std::lock_guard<std::mutex> hold(logLock);
-      if (!AppendLogLine(cl.Value("--log"), row, &logError)) {
+      if (!log->Append(row, &logError)) {
         // The result line must not say ok for a board the log lacks.
         job.result.ok = false;
         job.result.error = job.result.error.empty() ? logError : job.result.error + "; " + logError;
@@ -278,22 +407,14 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     }
     ReportBoard(place, job, serials, sha, out);
   };
-  if (gang) {
+  if (run.gang) {
     out.StartBoards(count);
     RunOnEveryBoard(places, work);
     out.EndProgress();
   } else {
     work(0, &lone);
   }
-
-  // A failed board whose part was not left signed gives its number back, but
-  // the counter holds one number: only the run's last numbers can go back.
-  // Every other one is named in its board's result line and log row.
-  if (serials) {
-    size_t kept = count;
-    while (kept > 0 && !jobs[kept - 1].result.ok && !jobs[kept - 1].result.maySign) --kept;
-    if (kept < count && !counter->WriteNext(first + kept, &error)) out.Note(error);
-  }
+  if (book) book->Close();
   if (const int signal = InterruptSignal()) return 128 + signal;
   for (const BoardJob &job : jobs) {
     if (!job.result.ok) return kExitFailed;

@@ -30,6 +30,8 @@ static const Runner kRunners[] = {
     {"image encode", RunImageEncode},
     {"image diff", RunImageDiff},
     {"image check", RunImageCheck},
+    {"ledger audit", RunLedgerAudit},
+    {"ledger export", RunLedgerExport},
     {"prop get", RunPropGet},
     {"prop set", RunPropSet},
     {"i2c scan", RunI2cScan},
