@@ -117,14 +117,19 @@ class CounterBook final : public SerialBook {
 
 class LedgerBook final : public SerialBook {
  public:
-  LedgerBook(std::string connection, std::string pattern, std::string station, size_t count)
+  // first: the connection that found the ledger reachable, the first
+  // board's (a connection costs a round trip or more: 25 ms on PostgreSQL).
+  LedgerBook(std::string connection, std::string pattern, std::string station, size_t count,
+             std::unique_ptr<Ledger> first)
       : connection_(std::move(connection)),
         pattern_(std::move(pattern)),
         station_(std::move(station)),
-        ledgers_(count) {}
+        ledgers_(count) {
+    ledgers_[0] = std::move(first);
+  }
 
   bool Prepare(size_t slot, std::string *error) override {
-    ledgers_[slot] = Ledger::Open(connection_, error);
+    if (!ledgers_[slot]) ledgers_[slot] = Ledger::Open(connection_, error);
     return ledgers_[slot] != nullptr;
   }
 
@@ -204,6 +209,7 @@ std::unique_ptr<SerialBook> OpenLedgerBook(const std::string &connection, const 
   // with the locale's character set.
   std::setlocale(LC_CTYPE, "");
   // Reached, and its tables made, before any board is touched.
-  if (!Ledger::Open(connection, error)) return nullptr;
-  return std::unique_ptr<SerialBook>(new LedgerBook(connection, pattern, station, count));
+  std::unique_ptr<Ledger> first = Ledger::Open(connection, error);
+  if (!first) return nullptr;
+  return std::unique_ptr<SerialBook>(new LedgerBook(connection, pattern, station, count, std::move(first)));
 }
