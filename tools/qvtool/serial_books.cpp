@@ -33,7 +33,7 @@ class CounterBook final : public SerialBook {
   CounterBook(std::unique_ptr<CounterLock> counter, uint64_t next, std::string pattern, StationLog *log,
               size_t count)
       : counter_(std::move(counter)), next_(next), pattern_(std::move(pattern)), log_(log), taken_(count, 0),
-        unheld_(count, false) {}
+        unheld_(count, 0) {}
 
   bool Prepare(size_t, std::string *) override { return true; }
 
@@ -112,7 +112,7 @@ class CounterBook final : public SerialBook {
   // every worker has ended: the number taken from the counter (0: none) and
   // whether it failed without reaching the part.
   std::vector<uint64_t> taken_;
-  std::vector<bool> unheld_;
+  std::vector<char> unheld_;  // not vector<bool>: its slots share words
 };
 
 class LedgerBook final : public SerialBook {
