@@ -53,9 +53,6 @@ const bool kServerNamed = [] {
   if (std::getenv("QV_LEDGER_PG") == nullptr && fs::exists(QV_LEDGER_PG_FILE)) {
     setenv("QV_LEDGER_PG", QV_LEDGER_PG_FILE, 1);
   }
-  // Wine's processes take the host's locale, and through it the SQLite
-  // driver (no wide entry points) gets its text: a UTF-8 one.
-  setenv("LC_ALL", "C.UTF-8", 1);
   return true;
 }();
 

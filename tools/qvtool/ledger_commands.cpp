@@ -1,5 +1,4 @@
 // ledger audit and ledger export: the line's shared record, read back.
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +18,6 @@ int OpenLedger(const CommandLine &cl, ToolOutput &out, std::unique_ptr<Ledger> *
     out.Error(UsageMistake(cl, "no ledger: give --ledger CONNECTION or set QVTOOL_LEDGER"));
     return kExitUsage;
   }
-  std::setlocale(LC_CTYPE, "");  // as eeprom write: the driver manager converts with it
   std::string error;
   *ledger = Ledger::Open(connection, &error);
   if (*ledger) return kExitOk;

@@ -1,6 +1,5 @@
 #include "serial_books.h"
 
-#include <clocale>
 #include <ctime>
 #include <vector>
 
@@ -205,9 +204,6 @@ std::unique_ptr<SerialBook> OpenCounterBook(const std::string &path, const std::
 
 std::unique_ptr<SerialBook> OpenLedgerBook(const std::string &connection, const std::string &pattern,
                                            const std::string &station, size_t count, std::string *error) {
-  // The SQLite driver has no wide entry points: the driver manager converts
-  // with the locale's character set.
-  std::setlocale(LC_CTYPE, "");
   // Reached, and its tables made, before any board is touched.
   std::unique_ptr<Ledger> first = Ledger::Open(connection, error);
   if (!first) return nullptr;

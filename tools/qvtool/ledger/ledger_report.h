@@ -1,0 +1,27 @@
+// The ledger as text: `qvtool ledger export` and `qvtool ledger audit`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ledger_store.h"
+
+// CSV, one line per row after the header
+//   time,device,serial,result,sha256,path,pattern,number,station,
+//   backup_sha256,words_written,state,started_utc,ended_utc,error
+// whose first six columns are the station log's: time is ended_utc, else
+// started_utc; result is "ok" (verified, adopted), "reserved", or
+// "failed: ERROR" ("failed" with no error) for the rest; sha256 is the
+// image's. A field holding ',', '"', CR or LF is quoted, '"' doubled. Lines
+// end in LF.
+std::string ExportCsv(const std::vector<LedgerRow> &rows);
+
+// One line per finding, then a count, each ending in LF:
+//   duplicate SERIAL: rows ID, ID...
+//   unfinished SERIAL: row ID, station STATION, path PATH, since STARTED
+//   failed SERIAL: row ID: ERROR
+//   gap PATTERN NUMBER: rows ID (STATE), ID (STATE)...
+//   gap PATTERN NUMBER: no row
+//   total: duplicates N, unfinished N, failed N, gaps N
+// Control characters in a value show as spaces, so a finding stays a line.
+std::string AuditText(const AuditReport &report);
