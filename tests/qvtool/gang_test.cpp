@@ -40,17 +40,6 @@ std::string Utf16(const std::string &ascii) {
   return out;
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  size_t begin = 0;
-  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  if (begin < text.size()) lines.push_back(text.substr(begin));
-  return lines;
-}
-
 // The result line (JSON) that names `path`.
 std::string LineAt(const std::string &out, const std::string &path) {
   std::string json = path;  // as JSON writes it: every backslash doubled

@@ -88,13 +88,6 @@ struct StationFigures {
   _exit(0);
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Fields of a CSV line (a quoted field may hold commas and doubled quotes;
 // none of the rows checked here holds a line end).
 std::vector<std::string> Fields(const std::string &line) {

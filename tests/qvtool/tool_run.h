@@ -47,6 +47,9 @@ std::filesystem::path World(const std::filesystem::path &work, int boards = 1, u
 
 int Count(const std::string &text, const std::string &what);
 
+// text's lines, without their line ends (a last line without one too).
+std::vector<std::string> Lines(const std::string &text);
+
 constexpr char kDataWrite[] = "set 0x1008 ";
 
 // eeprom template --chip CHIP --config CONFIG -o OUT, on a world of no board.

@@ -6,23 +6,11 @@
 #include <iterator>
 #include <system_error>
 
+#include "ledger_report.h"  // CsvField: the export writes the log's columns alike
 #include "os_files.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string CsvField(const std::string &text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 std::string SaveBackup(const std::string &dir, const std::tm &now, const uint8_t *bytes, size_t size,
                        std::string *error) {

@@ -1,7 +1,5 @@
 #include "ledger_report.h"
 
-namespace {
-
 std::string CsvField(const std::string &text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
@@ -11,6 +9,8 @@ std::string CsvField(const std::string &text) {
   }
   return out + '"';
 }
+
+namespace {
 
 std::string OneLine(std::string text) {
   for (char &c : text) {

@@ -6,6 +6,10 @@
 
 #include "ledger_store.h"
 
+// text as one CSV field: quoted when it holds ',', '"', CR or LF, with '"'
+// doubled. The station log and the export write their fields alike.
+std::string CsvField(const std::string &text);
+
 // CSV, one line per row after the header
 //   time,device,serial,result,sha256,path,pattern,number,station,
 //   backup_sha256,words_written,state,started_utc,ended_utc,error
