@@ -181,6 +181,16 @@ TEST(LedgerReach, AnUnreachableLedgerIsStatus3AndKeepsItsPassword) {
     EXPECT_EQ(std::string::npos, (audit.out + audit.err).find("Sesame")) << audit.err;
   }
   EXPECT_NE(std::string::npos, Tool(work, world, {"ledger", "audit", "--ledger", connections[0]}).err.find("08001"));
+  // Without serial numbers there is nothing to record: --ledger is a usage
+  // mistake, QVTOOL_LEDGER (a station's standing setting) is not needed.
+  const Outcome bare = Tool(work, world, {"eeprom", "write", "t.bin", "--ledger", connections[0]});
+  EXPECT_EQ(2, bare.status);
+  EXPECT_NE(std::string::npos, bare.err.find("--ledger needs --serial")) << bare.err;
+  setenv("QVTOOL_LEDGER", connections[0].c_str(), 1);
+  const Outcome standing = Tool(work, world, {"eeprom", "write", "t.bin", "--no-backup"});
+  unsetenv("QVTOOL_LEDGER");
+  EXPECT_EQ(0, standing.status) << standing.out << standing.err;
+  EXPECT_EQ(2, Tool(work, world, {"ledger", "export"}).status) << "no ledger named";
 }
 
 }  // namespace

@@ -281,6 +281,17 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   opt.pattern = cl.Value("--serial");
   const bool serials = cl.Has("--serial");
   const std::string ledger = LedgerConnection(cl);  // only for serials
+  // The ledger records serial numbers: asked for by name without one, it
+  // would record nothing. (QVTOOL_LEDGER, a station's standing setting, is
+  // simply not needed then.)
+  if (cl.Has("--ledger") && !serials) {
+    out.Error(UsageMistake(cl, "--ledger needs --serial: the ledger records the serial numbers it gives"));
+    return kExitUsage;
+  }
+  if (cl.Has("--station") && !serials) {
+    out.Error(UsageMistake(cl, "--station needs --serial"));
+    return kExitUsage;
+  }
   const std::time_t started = std::time(nullptr);
   const std::tm now = *std::localtime(&started);
   if (serials) {
