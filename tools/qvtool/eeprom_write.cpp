@@ -1,9 +1,9 @@
 // eeprom write: validate, back up, write the words that differ, verify; with
-// serial numbers from a shared counter, on one board or on every board.
+// serial numbers from the counter file or the line's ledger, on one board or
+// on every board at once.
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -16,6 +16,7 @@
 #include "eeprom_common.h"
 #include "image_files.h"
 #include "interrupts.h"
+#include "list_order.h"
 #include "progress_port.h"
 #include "serial_books.h"
 #include "serial_counter.h"
@@ -57,46 +58,6 @@ BoardResult Fail(const std::string &why) {
   r.error = why;
   return r;
 }
-
-// Boards take their serial numbers in list order: each worker waits until
-// the boards before it have taken theirs.
-class ListOrder {
- public:
-  void Wait(size_t slot) {
-    std::unique_lock<std::mutex> hold(lock_);
-    turn_.wait(hold, [&] { return next_ == slot; });
-  }
-  void Pass(size_t slot) {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (next_ == slot) ++next_;
-    turn_.notify_all();
-  }
-
- private:
-  std::mutex lock_;  // guards next_
-  std::condition_variable turn_;
-  size_t next_ = 0;  // the slot whose turn it is
-};
-
-// A board's turn, passed on however its worker leaves: a board that fails
-// before taking its number must not hold up the boards after it.
-class Turn {
- public:
-  Turn(ListOrder &order, size_t slot) : order_(order), slot_(slot) {}
-  ~Turn() { Pass(); }
-  void Wait() { order_.Wait(slot_); }
-  void Pass() {
-    if (passed_) return;
-    order_.Wait(slot_);
-    order_.Pass(slot_);
-    passed_ = true;
-  }
-
- private:
-  ListOrder &order_;
-  size_t slot_;
-  bool passed_ = false;
-};
 
 // What a run shares with every board's worker.
 struct WriteRun {
