@@ -78,7 +78,23 @@ words=$(bash -c 'source "$1"
   COMP_WORDS=(qvtool ""); COMP_CWORD=1; _qvtool; echo "${COMPREPLY[*]}"
   COMP_WORDS=(qvtool eeprom write f.bin --no-v); COMP_CWORD=4; _qvtool; echo "${COMPREPLY[*]}"' \
   _ "$completion" 2>&1) || fail "the bash completion does not load: $words"
-[ "$words" = $'list eeprom image prop i2c gpio\n--no-verify' ] || fail "bash completion gives: $words"
+[ "$words" = $'list eeprom image ledger prop i2c gpio\n--no-verify' ] || fail "bash completion gives: $words"
+
+# Every command of qvtool's synopsis is completed with exactly its options:
+# the completion is written by hand, the grammar is the program's.
+synopsis=$("$build/tools/qvtool/qvtool" --help)
+synopsis=$(sed -n '/^Synopsis:/,/^[^ ]/p' <<<"$synopsis")
+commands=$(awk '/^  [a-z]/ { print $1, $2 }' <<<"$synopsis")
+while read -r group sub; do
+  [ "$group" = list ] && continue
+  # The command's line and the lines that continue it, their [-option ...].
+  want=$(awk -v c="  $group $sub " 'index($0 " ", c) == 1 { on = 1; print; next } on && /^    / { print; next } { on = 0 }' \
+    <<<"$synopsis")
+  want=$({ grep -o -- '-[-a-z]*' <<<"$want" || true; } | sort -u | tr '\n' ' ')
+  got=$(bash -c 'source "$1"; COMP_WORDS=(qvtool "$2" "$3" -); COMP_CWORD=3; _qvtool
+    for w in "${COMPREPLY[@]}"; do echo "$w"; done' _ "$completion" "$group" "$sub" 2>&1 | sort -u | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "bash completion of '$group $sub -' gives '$got', the grammar has '$want'"
+done <<<"$commands"
 
 [ "$failed" -eq 0 ] || exit 1
 echo "package ok"
