@@ -98,8 +98,13 @@ TEST_P(LedgerE2e, NumbersInListOrderAndAdoptionOnARerun) {
     EXPECT_NE(std::string::npos, row.find(PathOf(b) + ",SN{n:04}," + std::to_string(b) + ",st1,")) << row;
     EXPECT_NE(std::string::npos, row.find(",verified,")) << row;
   }
-  run = Tool(work_, world, Write({"--all"}));
+  // The second time through QVTOOL_LEDGER, as a station would set it once.
+  setenv("QVTOOL_LEDGER", db_.connection().c_str(), 1);
+  run = Tool(work_, world, {"--json", "eeprom", "write", "t.bin", "--serial", "SN{n:04}", "--no-backup", "--station",
+                            "st1", "--all"});
+  unsetenv("QVTOOL_LEDGER");
   ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_FALSE(fs::exists(work_ / "qvtool-serial.txt")) << "the counter file was used";
   EXPECT_EQ(3, Count(run.out, "\"adopted\":true")) << run.out;
   EXPECT_EQ(3, Count(run.out, "\"words_written\":0")) << run.out;
   rows = Rows(Ledger("export").out);
