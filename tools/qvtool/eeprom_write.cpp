@@ -1,11 +1,9 @@
 // eeprom write: validate, back up, write the words that differ, verify; with
 // serial numbers from the counter file or the line's ledger, on one board or
 // on every board at once.
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 
 #include "ansi_strings.h"
 #include "backup_and_log.h"
