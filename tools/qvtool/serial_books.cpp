@@ -1,6 +1,7 @@
 #include "serial_books.h"
 
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 #ifdef _WIN32
@@ -128,7 +129,12 @@ class LedgerBook final : public SerialBook {
   }
 
   bool Prepare(size_t slot, std::string *error) override {
-    if (!ledgers_[slot]) ledgers_[slot] = Ledger::Open(connection_, error);
+    if (ledgers_[slot]) return true;
+    // One connect at a time: the PostgreSQL driver calls setlocale while it
+    // connects, which glibc does not make safe from two threads at once
+    // (ThreadSanitizer saw two workers' connects race in it).
+    std::lock_guard<std::mutex> hold(connecting_);
+    ledgers_[slot] = Ledger::Open(connection_, error);
     return ledgers_[slot] != nullptr;
   }
 
@@ -185,6 +191,7 @@ class LedgerBook final : public SerialBook {
   const std::string station_;
   // One connection per board, each used by that board's worker alone.
   std::vector<std::unique_ptr<Ledger>> ledgers_;
+  std::mutex connecting_;  // guards nothing but the drivers' connect
 };
 
 }  // namespace
