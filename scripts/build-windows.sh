@@ -7,6 +7,10 @@
 # runs take `click IDC_WRITE_EPROM` as the Linux script driver does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The Wine cases of the other builds wait for this stamp (their
+# REQUIRED_FILES): it is written last, once everything here is in place.
+stamp=build-win/windows-build-complete
+rm -f "$stamp"
 scripts/build.sh windows
 
 # "NAME NUMBER" for every `#define NAME number` of a header and its quoted
@@ -54,3 +58,4 @@ grep -q 'file format pei-x86-64' <<<"$header" ||
 # The executables sit in their folders' build directories.
 echo "windows build: $(cd build-win && find . \( -name CMakeFiles -o -name _CPack_Packages -o -name 'wine-*' -o -name scriptdriver \) -prune -o -name '*.exe' -printf '%P\n' |
   sort | tr '\n' ' ')"
+date -u +%Y-%m-%dT%H:%M:%SZ >"$stamp"

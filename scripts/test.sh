@@ -3,22 +3,48 @@
 # build and one under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # cases where boards work at once a third time, under ThreadSanitizer. The
 # Windows compile of the program code comes first; the fuzz targets, a few
-# seconds each under libFuzzer, come last.
+# seconds each under libFuzzer, come last. Ends with a line per suite saying
+# what ran, so that a suite that shrank or never ran shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
+summary=()
+trap 'if ((${#summary[@]})); then echo; echo "what ran:"; printf "  %s\n" "${summary[@]}"; fi' EXIT
+
+# suite LABEL PRESET: runs the preset's tests and keeps the line saying what
+# ran; fails when a test failed, did not run, or the suite is empty.
+suite() {
+  local label=$1 preset=$2 junit status=0 line
+  junit=$root/$(scripts/build.sh --print-dir "$preset")/ctest-junit.xml
+  rm -f "$junit"
+  ctest --preset "$preset" --output-junit "$junit" || status=$?
+  if ! line=$(scripts/suite-summary.sh "$label" "$junit") && ((status == 0)); then
+    status=1
+  fi
+  summary+=("$line")
+  return "$status"
+}
+
 scripts/install-deps.sh
 
 scripts/build-windows.sh
 
 scripts/build.sh default
-ctest --preset default
+suite normal default
+# The Windows build's cases are part of the normal suite: none is a failure
+# (Wine or the cross compiler missing when build/ was configured).
+if [[ ${summary[-1]} != *"Windows build under Wine"* ]]; then
+  echo "test.sh: the normal suite ran no case of the Windows build under Wine" >&2
+  exit 1
+fi
 
 scripts/build.sh asan
-ctest --preset asan
+suite sanitizers asan
 
 # Boards worked at once: qvtool's gang and the simulated world's threads.
 scripts/build.sh tsan
-ctest --preset tsan
+suite ThreadSanitizer tsan
 
 # Long campaigns: bench/fuzz.sh without --seconds.
 bench/fuzz.sh --seconds 10
+summary+=("fuzz: every target 10 s under libFuzzer")

@@ -33,6 +33,14 @@ bool Execute(const std::string &connection, const std::string &sql, std::string 
 }  // namespace
 
 bool FindPgServer(PgServer *server, std::string *why) {
+#ifdef QV_LEDGER_PG_FILE
+  // The executable's own server, when ctest started it (its Wine runs get no
+  // variable of their own for it); the variable names it for the others and
+  // for whoever restarts it.
+  if (std::getenv("QV_LEDGER_PG") == nullptr && std::filesystem::exists(QV_LEDGER_PG_FILE)) {
+    setenv("QV_LEDGER_PG", QV_LEDGER_PG_FILE, 1);
+  }
+#endif
   const char *file = std::getenv("QV_LEDGER_PG");
   if (!file) {
     *why = "";

@@ -47,15 +47,6 @@ std::vector<std::string> Rows(const std::string &csv) {
   return rows;
 }
 
-// The tests' PostgreSQL server, when ctest started one: the connection file
-// (the Wine runs get no variable of their own for it).
-const bool kServerNamed = [] {
-  if (std::getenv("QV_LEDGER_PG") == nullptr && fs::exists(QV_LEDGER_PG_FILE)) {
-    setenv("QV_LEDGER_PG", QV_LEDGER_PG_FILE, 1);
-  }
-  return true;
-}();
-
 class LedgerE2e : public ::testing::TestWithParam<const char *> {
  protected:
   void SetUp() override {

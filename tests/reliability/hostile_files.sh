@@ -18,6 +18,21 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   "${as_user[@]}" true 2>/dev/null || as_user=(false)
 fi
+cannot_drop() { [ "${as_user[0]:-}" = false ]; }
+
+# Nobody must reach the program and the case's folder, and the checkout may
+# live where only root can enter (root's home is 0700): the cases run as
+# nobody get a folder of their own under /tmp, open to all, with a copy of
+# the program, removed at the end.
+dropped_cases=" unreadable read_only_folder "
+private=""
+if ((${#as_user[@]})) && ! cannot_drop; then
+  private=$(mktemp -d "${TMPDIR:-/tmp}/qvburn-hostile.XXXXXX")
+  trap 'rm -rf "$private"' EXIT
+  chmod 755 "$private"
+  cp "$qvburn" "$private/qvBurn"
+fi
+program=$qvburn
 
 fail() {
   echo "FAIL $case: $*"
@@ -34,7 +49,7 @@ world() {  # world FILE-KEY [TRACE-KEY]: a world with a signed 256-byte part
 # run [PREFIX...]: runs qvBurn on $dir/world.toml with $dir/script; sets
 # status, out and err.
 run() {
-  out=$(cd "$dir" && QV_SIM=$dir/world.toml QV_UI_SCRIPT=$dir/script timeout 60 "$@" "$qvburn" 2>"$dir/stderr")
+  out=$(cd "$dir" && QV_SIM=$dir/world.toml QV_UI_SCRIPT=$dir/script timeout 60 "$@" "$program" 2>"$dir/stderr")
   status=$?
   err=$(cat "$dir/stderr")
 }
@@ -88,7 +103,7 @@ case_a_folder() {
 }
 
 case_unreadable() {
-  [ "${as_user[0]}" != false ] || { echo "SKIP $case: cannot drop root here"; return; }
+  cannot_drop && { echo "SKIP $case: cannot drop root here"; return; }
   cp "$signed" "$dir/eeprom.bin"
   chmod 000 "$dir/eeprom.bin"
   cp "$signed" "$dir/before"
@@ -121,7 +136,7 @@ case_trace_cannot_be_written() {
 write_script() { printf 'type 1014 beef\nclick 1126\n' >"$dir/script"; }
 
 case_read_only_folder() {
-  [ "${as_user[0]}" != false ] || { echo "SKIP $case: cannot drop root here"; return; }
+  cannot_drop && { echo "SKIP $case: cannot drop root here"; return; }
   mkdir "$dir/ro"
   cp "$signed" "$dir/ro/eeprom.bin"
   cp "$signed" "$dir/before"
@@ -179,6 +194,11 @@ mkdir -p "$work"
 chmod 755 "$work"
 for case in "${cases[@]}"; do
   dir=$work/$case
+  program=$qvburn
+  if [ -n "$private" ] && [[ $dropped_cases == *" $case "* ]]; then
+    dir=$private/$case
+    program=$private/qvBurn
+  fi
   mkdir "$dir"
   chmod 777 "$dir"
   : >"$dir/script"
