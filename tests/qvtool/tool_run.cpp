@@ -39,8 +39,12 @@ const Programs &Under() {
 }
 
 fs::path Work() {
+  // A folder per test, named by its suite too: the test programs share the
+  // work folder, and ctest may run any two of them at once.
   const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::path(QVTOOL_WORK_DIR + std::string(Under().launcher.empty() ? "" : "-wine")) / info->name();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char &c : name) c = c == '/' ? '_' : c;
+  const fs::path dir = fs::path(QVTOOL_WORK_DIR + std::string(Under().launcher.empty() ? "" : "-wine")) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -138,15 +142,39 @@ void WriteSmallTemplate(const fs::path &work) {
   WriteText(work / "small.toml", text);
 }
 
+// Wine starts a Windows process apart from the one that created it (its
+// parent is init), so the runner's process tree does not hold it. What does:
+// the prefix in its environment, the one wine-run.sh picks for this build,
+// which one test at a time uses (the wine_prefix lock). Other builds' and
+// other users' programs are left alone.
+static void KillWindowsTools() {
+  const char *build = getenv("QV_WIN_BUILD");
+  const std::string prefix = "WINEPREFIX=" + (build && *build ? std::string(build) : std::string(QV_SOURCE_DIR) +
+                                                                                      "/build-win") +
+                             "/wine-prefix";
+  for (const auto &entry : fs::directory_iterator("/proc", fs::directory_options::skip_permission_denied)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ReadText(entry.path() / "cmdline").find("qvtool.exe") == std::string::npos) continue;
+    const std::string environ = ReadText(entry.path() / "environ");
+    bool ours = false;
+    for (size_t begin = 0; begin < environ.size() && !ours;) {
+      size_t end = environ.find('\0', begin);
+      if (end == std::string::npos) end = environ.size();
+      ours = environ.compare(begin, end - begin, prefix) == 0;
+      begin = end + 1;
+    }
+    if (ours) kill(std::stoi(pid), SIGKILL);
+  }
+}
+
 Outcome KillWhenWriting(pid_t pid, const fs::path &work, const std::string &tag) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (Count(ReadText(work / "trace.log"), kDataWrite) < 1 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (Under().launcher.empty()) {
-    kill(pid, SIGKILL);
-  } else if (std::system("pkill -KILL -f 'qvtool[.]exe'") != 0) {
-    kill(pid, SIGKILL);
-  }
+  // The station dies whole: under Wine the program first, then its runner.
+  if (!Under().launcher.empty()) KillWindowsTools();
+  kill(pid, SIGKILL);
   return Finish(pid, work, tag);
 }
