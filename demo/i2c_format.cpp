@@ -77,9 +77,11 @@ const WidthField kWidthFields[] = {
 };
 
 // The field's first character as a width ("10" is width 1; empty is 0);
-// false when that character is no hexadecimal digit.
+// false when that character is no hexadecimal digit. The whole text is read:
+// a read with room for one byte gives the empty text when the first
+// character takes more bytes in the code page, and that is not width 0.
 bool ParseWidthField(HWND dialog, int id, DWORD *width) {
-  char text[2];
+  char text[kFieldTextSize];
   GetFieldText(dialog, id, text, sizeof(text));
   if (text[0] == '\0') {
     *width = 0;
