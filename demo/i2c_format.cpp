@@ -43,7 +43,7 @@ void ApplyFormatTail(HWND dialog) {
 
 void OnSelectDevice(HWND dialog, WPARAM) {
   ULONG device = 0;
-  if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &device)) return;
+  if (!ReadHexField(dialog, kDeviceAddressField, &device)) return;
   ULONG format = 0;
   CheckI2cDevice(dialog, device, &format);  // a failure leaves format 0
   const DemoI2cFormat selected = {format & 0xFF, (format >> 8) & 0xFF, (format >> 16) & 0xFF};
