@@ -4,6 +4,7 @@
 #include "demo_fields.h"
 #include "hex_text.h"
 #include "property_device.h"
+#include "resource.h"
 
 namespace {
 
@@ -29,24 +30,48 @@ bool RequireValue(HWND dialog, const char *text) {
   return false;
 }
 
-const char kPropertyIdNotNumber[] = "Property ID must be a hexadecimal number";
-const char kPropertyValueNotNumber[] = "Property value to write must be a hexadecimal number";
-const char kGpioValueNotNumber[] = "GPIO value to write must be a hexadecimal number";
-const char kDeviceAddressNotNumber[] = "I2C device address must be a hexadecimal number";
-const char kRegisterIndexNotNumber[] = "I2C register index must be a hexadecimal number";
-const char kI2cValueNotNumber[] = "I2C value to write must be a hexadecimal number";
-const char kLeadingByteNotNumber[] = "I2C leading byte must be a hexadecimal number";
+const NumberField kPropertyIdField = {IDC_PROP_ID, "Property ID must be a hexadecimal number",
+                                      "Property ID: longer than 79 characters"};
+const NumberField kPropertyValueField = {IDC_PROP_WRITE_VALUE,
+                                         "Property value to write must be a hexadecimal number",
+                                         "Property value to write: longer than 79 characters"};
+const NumberField kGpioValueField = {IDC_GPIO_WRITE_VALUE,
+                                     "GPIO value to write must be a hexadecimal number",
+                                     "GPIO value to write: longer than 79 characters"};
+const NumberField kDeviceAddressField = {IDC_DEVICE_ADDRESS,
+                                         "I2C device address must be a hexadecimal number",
+                                         "I2C device address: longer than 79 characters"};
+const NumberField kRegisterIndexField = {IDC_REG_INDEX,
+                                         "I2C register index must be a hexadecimal number",
+                                         "I2C register index: longer than 79 characters"};
+const NumberField kI2cValueField = {IDC_I2C_WRITE_VALUE,
+                                    "I2C value to write must be a hexadecimal number",
+                                    "I2C value to write: longer than 79 characters"};
+const NumberField kLeadingByteField = {IDC_LEADING_BYTE,
+                                       "I2C leading byte must be a hexadecimal number",
+                                       "I2C leading byte: longer than 79 characters"};
 
-bool RequireHexNumber(HWND dialog, const char *text, const char *warning) {
+// A text cut to what the dialog reads could still look like a number ("1",
+// 78 blanks and "z" as 1), so a longer one is refused whole.
+bool ReadNumberText(HWND dialog, const NumberField &field, char *text) {
+  text[0] = '\0';
+  if (FieldTextLength(dialog, field.id) >= kFieldTextSize) {
+    ShowDemoWarning(dialog, field.tooLong);
+    return false;
+  }
+  GetFieldText(dialog, field.id, text, kFieldTextSize);
+  return true;
+}
+
+bool RequireHexNumber(HWND dialog, const char *text, const NumberField &field) {
   if (IsHexNumber(text)) return true;
-  ShowDemoWarning(dialog, warning);
+  ShowDemoWarning(dialog, field.notNumber);
   return false;
 }
 
-bool ReadHexField(HWND dialog, int id, const char *warning, ULONG *value) {
+bool ReadHexField(HWND dialog, const NumberField &field, ULONG *value) {
   char text[kFieldTextSize];
-  GetFieldText(dialog, id, text, sizeof(text));
-  if (!RequireHexNumber(dialog, text, warning)) return false;
+  if (!ReadNumberText(dialog, field, text) || !RequireHexNumber(dialog, text, field)) return false;
   *value = ParseHexText(text);
   return true;
 }

@@ -12,24 +12,35 @@ void ShowDemoWarning(HWND dialog, const char *text);
 bool RequireRegisterIndex(HWND dialog, const char *text);
 bool RequireValue(HWND dialog, const char *text);
 
-// Typed numbers. A text that is not a hexadecimal number (blanks around it and
-// one leading "0x" allowed) is never read as 0 and sent on: the command warns
-// with the field's text below and makes no driver call.
-extern const char kPropertyIdNotNumber[];
-extern const char kPropertyValueNotNumber[];
-extern const char kGpioValueNotNumber[];
-extern const char kDeviceAddressNotNumber[];
-extern const char kRegisterIndexNotNumber[];
-extern const char kI2cValueNotNumber[];
-extern const char kLeadingByteNotNumber[];
+// The fields that hold typed numbers, each with the warnings that name it. A
+// text that is not a hexadecimal number (blanks around it and one leading
+// "0x" allowed), or is longer than the 79 characters the dialog reads, is
+// never read as 0 or from its first 79 characters and sent on: the command
+// warns and makes no driver call.
+struct NumberField {
+  int id;
+  const char *notNumber;  // "Property ID must be a hexadecimal number"
+  const char *tooLong;    // "Property ID: longer than 79 characters"
+};
+extern const NumberField kPropertyIdField;
+extern const NumberField kPropertyValueField;
+extern const NumberField kGpioValueField;
+extern const NumberField kDeviceAddressField;
+extern const NumberField kRegisterIndexField;
+extern const NumberField kI2cValueField;
+extern const NumberField kLeadingByteField;
 
-// True when text is a hexadecimal number; otherwise shows warning and
-// returns false.
-bool RequireHexNumber(HWND dialog, const char *text, const char *warning);
+// Copies the field's text into text (kFieldTextSize bytes); false, after the
+// field's warning, when the text is longer than that holds.
+bool ReadNumberText(HWND dialog, const NumberField &field, char *text);
 
-// Reads field id as a hexadecimal number into *value; false (after the
-// warning) when its text is not one.
-bool ReadHexField(HWND dialog, int id, const char *warning, ULONG *value);
+// True when text is a hexadecimal number; otherwise shows the field's
+// warning and returns false.
+bool RequireHexNumber(HWND dialog, const char *text, const NumberField &field);
+
+// Reads the field as a hexadecimal number into *value; false (after the
+// warning) when its text is too long or not one.
+bool ReadHexField(HWND dialog, const NumberField &field, ULONG *value);
 
 // GetI2cDeviceInfo(device, format) on g_pDevice, returning its code. On 21 it
 // zeroes *format and warns that the device is not ready; on any other nonzero

@@ -5,6 +5,10 @@ void GetFieldText(HWND dialog, int id, char *text, int size) {
   GetWindowTextA(GetDlgItem(dialog, id), text, size);
 }
 
+int FieldTextLength(HWND dialog, int id) {
+  return GetWindowTextLengthA(GetDlgItem(dialog, id));
+}
+
 void SetFieldText(HWND dialog, int id, const char *text) {
   SetWindowTextA(GetDlgItem(dialog, id), text);
 }

@@ -25,9 +25,9 @@ void OnGpioRead(HWND dialog, WPARAM command) {
 void OnGpioWrite(HWND dialog, WPARAM command) {
   ClearField(dialog, IDC_GPIO_READ_VALUE);
   char text[kFieldTextSize];
-  GetFieldText(dialog, IDC_GPIO_WRITE_VALUE, text, sizeof(text));
+  if (!ReadNumberText(dialog, kGpioValueField, text)) return;
   if (!RequireValue(dialog, text)) return;
-  if (!RequireHexNumber(dialog, text, kGpioValueNotNumber)) return;
+  if (!RequireHexNumber(dialog, text, kGpioValueField)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   if (!g_pDevice->WriteGpioOk(buffer.bytes)) {

@@ -19,14 +19,14 @@ struct I2cFields {
   char indexText[kFieldTextSize];
 };
 
-// Reads device and register index; false (after the warning) when one is no
-// number, or the device needs an index and none is typed.
+// Reads device and register index; false (after the warning) when one is too
+// long or no number, or the device needs an index and none is typed.
 bool ReadI2cFields(HWND dialog, I2cFields *fields) {
-  if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &fields->target.device)) {
+  if (!ReadHexField(dialog, kDeviceAddressField, &fields->target.device)) return false;
+  if (!ReadNumberText(dialog, kRegisterIndexField, fields->indexText) ||
+      !RequireHexNumber(dialog, fields->indexText, kRegisterIndexField)) {
     return false;
   }
-  GetFieldText(dialog, IDC_REG_INDEX, fields->indexText, sizeof(fields->indexText));
-  if (!RequireHexNumber(dialog, fields->indexText, kRegisterIndexNotNumber)) return false;
   // An index of blanks only is no index: a plain transfer, as when empty.
   fields->target.hasIndex = !IsBlankText(fields->indexText);
   fields->target.index = ParseHexText(fields->indexText);
@@ -63,17 +63,16 @@ void OnI2cWrite(HWND dialog, WPARAM command) {
   if (!ReadI2cFields(dialog, &fields)) return;
   ClearField(dialog, IDC_I2C_READ_VALUE);
   char text[kFieldTextSize];
-  GetFieldText(dialog, IDC_I2C_WRITE_VALUE, text, sizeof(text));
+  if (!ReadNumberText(dialog, kI2cValueField, text)) return;
   if (!RequireValue(dialog, text)) return;
-  if (!RequireHexNumber(dialog, text, kI2cValueNotNumber)) return;
+  if (!RequireHexNumber(dialog, text, kI2cValueField)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   DWORD width = g_demoI2cFormat.writeWidth;
   // Five bytes: the leading byte rides in the sub-address place, the value
   // follows; the driver's fifth data byte is the buffer's zero.
   ULONG leading = 0;
-  if (!fields.target.hasIndex && width == 5 &&
-      !ReadHexField(dialog, IDC_LEADING_BYTE, kLeadingByteNotNumber, &leading)) {
+  if (!fields.target.hasIndex && width == 5 && !ReadHexField(dialog, kLeadingByteField, &leading)) {
     return;
   }
   if (!WriteI2cTarget(g_pDevice, fields.target, width, leading, buffer.bytes)) {

@@ -43,7 +43,7 @@ void ApplyFormatTail(HWND dialog) {
 
 void OnSelectDevice(HWND dialog, WPARAM) {
   ULONG device = 0;
-  if (!ReadHexField(dialog, IDC_DEVICE_ADDRESS, kDeviceAddressNotNumber, &device)) return;
+  if (!ReadHexField(dialog, kDeviceAddressField, &device)) return;
   ULONG format = 0;
   CheckI2cDevice(dialog, device, &format);  // a failure leaves format 0
   const DemoI2cFormat selected = {format & 0xFF, (format >> 8) & 0xFF, (format >> 16) & 0xFF};
@@ -77,9 +77,11 @@ const WidthField kWidthFields[] = {
 };
 
 // The field's first character as a width ("10" is width 1; empty is 0);
-// false when that character is no hexadecimal digit.
+// false when that character is no hexadecimal digit. The whole text is read:
+// a read with room for one byte gives the empty text when the first
+// character takes more bytes in the code page, and that is not width 0.
 bool ParseWidthField(HWND dialog, int id, DWORD *width) {
-  char text[2];
+  char text[kFieldTextSize];
   GetFieldText(dialog, id, text, sizeof(text));
   if (text[0] == '\0') {
     *width = 0;

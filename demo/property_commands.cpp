@@ -24,7 +24,7 @@ const char *PropertyValueFormat(DWORD value) {
 void OnPropertyRead(HWND dialog, WPARAM command) {
   ClearField(dialog, IDC_PROP_WRITE_VALUE);
   ULONG id = 0;
-  if (!ReadHexField(dialog, IDC_PROP_ID, kPropertyIdNotNumber, &id)) return;
+  if (!ReadHexField(dialog, kPropertyIdField, &id)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, 0);
   if (g_pDevice->GetPropertyOk(id, buffer.bytes)) {
@@ -39,11 +39,11 @@ void OnPropertyRead(HWND dialog, WPARAM command) {
 void OnPropertyWrite(HWND dialog, WPARAM command) {
   ClearField(dialog, IDC_PROP_READ_VALUE);
   ULONG id = 0;
-  if (!ReadHexField(dialog, IDC_PROP_ID, kPropertyIdNotNumber, &id)) return;
+  if (!ReadHexField(dialog, kPropertyIdField, &id)) return;
   char text[kFieldTextSize];
-  GetFieldText(dialog, IDC_PROP_WRITE_VALUE, text, sizeof(text));
+  if (!ReadNumberText(dialog, kPropertyValueField, text)) return;
   if (!RequireValue(dialog, text)) return;
-  if (!RequireHexNumber(dialog, text, kPropertyValueNotNumber)) return;
+  if (!RequireHexNumber(dialog, text, kPropertyValueField)) return;
   TransferBuffer buffer;
   PutTransferValue(&buffer, ParseHexText(text));
   if (!g_pDevice->SetPropertyOk(id, buffer.bytes)) {

@@ -70,7 +70,7 @@ QvInputResult QvUserFocus(HWND control);
 
 // A key pressed in a dialog: VK_RETURN sends WM_COMMAND(BN_CLICKED) with the
 // id of the focused push button, else the dialog's default button
-// (DM_GETDEFID: the first BS_DEFPUSHBUTTON, IDOK when none); a disabled
+// (DM_GETDEFID: the last BS_DEFPUSHBUTTON, IDOK when none); a disabled
 // target button refuses. VK_ESCAPE sends IDCANCEL the same way.
 QvInputResult QvUserKey(HWND dialog, int virtual_key);
 

@@ -43,6 +43,19 @@ HWND CreateControl(HWND dialog, const QvControlTemplate &c, HINSTANCE instance, 
   return CreateWindowFrom(r);
 }
 
+// As the dialog manager does, a dialog has one default push button: the last
+// in the template that has the style. An earlier one becomes a plain push
+// button (only its type changes).
+void DemoteEarlierDefault(HWND dialog, HWND made, int id) {
+  WindowPtr w = Find(dialog);
+  HWND earlier = w->dialog.defId ? GetDlgItem(dialog, w->dialog.defId) : nullptr;
+  w->dialog.defId = id;
+  WindowPtr e = earlier && earlier != made ? Find(earlier) : nullptr;
+  if (!e || !IsButtonType(*e, BS_DEFPUSHBUTTON)) return;
+  const WPARAM style = (e->style & 0xFFFFu & ~static_cast<uint32_t>(BS_TYPEMASK)) | BS_PUSHBUTTON;
+  SendMessageA(earlier, BM_SETSTYLE, style, FALSE);
+}
+
 // Builds the dialog and its controls, sends WM_INITDIALOG and, when the
 // procedure returns TRUE, gives the focus to the first tab stop. Returns
 // NULL when the dialog could not be built or was destroyed meanwhile.
@@ -84,9 +97,8 @@ HWND BuildDialog(const QvDialogTemplate *t, HINSTANCE instance, HWND owner, DLGP
       return nullptr;
     }
     WindowPtr w = Find(dialog);
-    WindowPtr control = Find(w->children.back());
-    // The first default push button of the template answers Enter.
-    if (!w->dialog.defId && IsButtonType(*control, BS_DEFPUSHBUTTON)) w->dialog.defId = c.id;
+    HWND made = w->children.back();
+    if (IsButtonType(*Find(made), BS_DEFPUSHBUTTON)) DemoteEarlierDefault(dialog, made, c.id);
   }
 
   WindowPtr w = Find(dialog);

@@ -51,6 +51,13 @@ const QvControlTemplate kNested[] = {
     {"BUTTON", "Cancel", IDCANCEL, kButton | BS_PUSHBUTTON, 0, 65, 30, 50, 14},
 };
 
+const QvControlTemplate kTwoDefaults[] = {
+    {"EDIT", "", 1001, kEdit, 0, 7, 7, 60, 14},
+    {"BUTTON", "Read", 1050, kButton | BS_DEFPUSHBUTTON, 0, 7, 30, 50, 14},
+    {"BUTTON", "Write", 1051, kButton | BS_DEFPUSHBUTTON, 0, 65, 30, 50, 14},
+    {"BUTTON", "Cancel", IDCANCEL, kButton | BS_PUSHBUTTON, 0, 123, 30, 50, 14},
+};
+
 template <size_t N>
 constexpr size_t Count(const QvControlTemplate (&)[N]) {
   return N;
@@ -70,5 +77,8 @@ const QvDialogTemplate kStaticsDialog = {
 const QvDialogTemplate kNestedDialog = {
     503, "Nested", "MS Sans Serif", 8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 130,
     50,  kNested,  Count(kNested)};
+const QvDialogTemplate kTwoDefaultsDialog = {
+    504, "Two defaults", "MS Sans Serif",    8, kDialogStyle | WS_SYSMENU, 0, 0, 0, 180,
+    50,  kTwoDefaults,   Count(kTwoDefaults)};
 
 }  // namespace uitest

@@ -24,4 +24,8 @@ extern const QvDialogTemplate kStaticsDialog;
 // Id 503, with a close box: edit 1001, default push button 1, button 2.
 extern const QvDialogTemplate kNestedDialog;
 
+// Id 504, with a close box: edit 1001, default push buttons 1050 "Read" and
+// 1051 "Write" (both BS_DEFPUSHBUTTON in the template), push button 2.
+extern const QvDialogTemplate kTwoDefaultsDialog;
+
 }  // namespace uitest

@@ -100,6 +100,18 @@ bool LooksAtInit(HWND d, UINT msg, WPARAM wp, LPARAM lp, INT_PTR *result) {
   return true;
 }
 
+LONG ButtonType(HWND d, int id) {
+  return GetWindowLongA(GetDlgItem(d, id), GWL_STYLE) & BS_TYPEMASK;
+}
+
+// The dialog manager keeps one default push button: of several in the
+// template the last, and the earlier ones become plain push buttons.
+void LastDefaultWins(HWND d) {
+  EXPECT_EQ(SendMessageA(d, DM_GETDEFID, 0, 0), MAKELRESULT(1051, DC_HASDEFID));
+  EXPECT_EQ(ButtonType(d, 1050), BS_PUSHBUTTON) << "the first default push button";
+  EXPECT_EQ(ButtonType(d, 1051), BS_DEFPUSHBUTTON) << "the last default push button";
+}
+
 const std::vector<Note> kStart = {Msg(WM_INITDIALOG), GotFocus(1001)};
 const std::vector<Note> kEscapeEnds = {Clicked(IDCANCEL), LostFocus(1001), Destroyed()};
 const std::vector<Note> kEndedInInit = {Msg(WM_INITDIALOG), GotFocus(1001), LostFocus(1001),
@@ -286,6 +298,15 @@ const DialogCase kCases[] = {
      {"ctl 2001 \"More\" enabled=1 checked=0", "error 2: control 2001 cannot take the focus",
       "end 502 2"},
      {Msg(WM_INITDIALOG)}},
+    {"of two default push buttons the last answers Enter; the first becomes a plain one",
+     &kTwoDefaultsDialog,
+     nullptr,
+     {{nullptr, LastDefaultWins, {}, {}},
+      {"key enter", nullptr, {Clicked(1051)}, {}},
+      {"key escape", nullptr, kEscapeEnds, {}}},
+     IDCANCEL,
+     {"end 504 2"},
+     kStart},
 };
 
 }  // namespace
