@@ -60,8 +60,10 @@ TEST(GangTurn, ATurnPassedByAThreadThatDoesNotHoldItStops) {
   static const WrongPass kRows[] = {
       {"the next board's turn, while the first holds it", Passer::OtherSlot,
        "board 2 passed a turn it does not hold"},
-      {"its own slot, never waited for", Passer::NeverWaited, "board 1 passed a turn it does not hold"},
-      {"the slot another thread waited for", Passer::OtherThread, "board 1 passed a turn it does not hold"},
+      {"its own slot, never waited for", Passer::NeverWaited,
+       "board 1 passed a turn it does not hold"},
+      {"the slot another thread waited for", Passer::OtherThread,
+       "board 1 passed a turn it does not hold"},
   };
   for (const WrongPass &row : kRows) {
     SCOPED_TRACE(row.name);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -149,4 +150,46 @@ Outcome KillWhenWriting(pid_t pid, const fs::path &work, const std::string &tag)
     kill(pid, SIGKILL);
   }
   return Finish(pid, work, tag);
+}
+
+std::vector<std::string> FilesUnder(const fs::path &dir) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+    names.push_back(entry.path().lexically_relative(dir).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void ExpectOnlyTheOutputFiles(const fs::path &work, const fs::path &world, const std::vector<std::string> &args,
+                              const std::vector<OutputFile> &files) {
+  enum Before { Nothing, AnOldFile, AFolder };
+  for (Before before : {Nothing, AnOldFile, AFolder}) {
+    SCOPED_TRACE(before == Nothing ? "new files" : before == AnOldFile ? "over old files" : "onto folders");
+    for (const OutputFile &f : files) {
+      fs::remove_all(work / f.name);
+      if (before == AnOldFile) WriteText(work / f.name, std::string(f.text.size() + 100, 'x'));  // longer than its text
+      if (before == AFolder) fs::create_directory(work / f.name);
+    }
+    // What was there, the files asked for, and the run's own output and
+    // trace: nothing else.
+    std::vector<std::string> expected = FilesUnder(work);
+    for (const OutputFile &f : files) {
+      if (before == Nothing) expected.push_back(f.name);
+    }
+    for (const char *own : {"tool.out", "tool.err", "trace.log"}) {
+      if (!fs::exists(work / own)) expected.push_back(own);
+    }
+    std::sort(expected.begin(), expected.end());
+    const Outcome run = Tool(work, world, args);
+    if (before == AFolder) {
+      EXPECT_NE(0, run.status) << run.out << run.err;
+    } else {
+      EXPECT_EQ(0, run.status) << run.out << run.err;
+      for (const OutputFile &f : files) {
+        EXPECT_EQ(f.text, ReadText(work / f.name)) << f.name;
+      }
+    }
+    EXPECT_EQ(expected, FilesUnder(work)) << "files left behind";
+  }
 }

@@ -65,3 +65,20 @@ void WriteSmallTemplate(const std::filesystem::path &work);
 // program itself, beside its runner (the Wine cases run one at a time).
 // Returns how it ended: status -1 when the kill came first.
 Outcome KillWhenWriting(pid_t pid, const std::filesystem::path &work, const std::string &tag);
+
+// Every file and folder below dir, as paths relative to it, sorted.
+std::vector<std::string> FilesUnder(const std::filesystem::path &dir);
+
+// What an -o run must leave: each named file (relative to the work folder)
+// holding exactly its text.
+struct OutputFile {
+  std::string name, text;
+};
+
+// Runs qvtool with args (whose -o names the files) three ways: the files new,
+// the files there before with other text, and a folder in each one's place.
+// The first two must end with status 0 and the files exactly as expected;
+// the third must fail and leave the folders as they were. Each time the work
+// folder gains nothing else: no side file is left behind.
+void ExpectOnlyTheOutputFiles(const std::filesystem::path &work, const std::filesystem::path &world,
+                              const std::vector<std::string> &args, const std::vector<OutputFile> &files);
