@@ -139,16 +139,29 @@ void WriteSmallTemplate(const fs::path &work) {
   WriteText(work / "small.toml", text);
 }
 
+pid_t WindowsProgramIn(const fs::path &work) {
+  const std::string mark = "XDG_STATE_HOME=" + (work / "state").string();
+  for (const auto &entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string command = ReadText(entry.path() / "cmdline");
+    if (command.compare(0, command.find('\0'), Under().tool) != 0) continue;
+    const std::string environment = ReadText(entry.path() / "environ");
+    for (size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1) {
+      if (environment.compare(at, environment.find('\0', at) - at, mark) == 0) return std::stoi(name);
+      if (environment.find('\0', at) == std::string::npos) break;
+    }
+  }
+  return 0;
+}
+
 Outcome KillWhenWriting(pid_t pid, const fs::path &work, const std::string &tag) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (Count(ReadText(work / "trace.log"), kDataWrite) < 1 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (Under().launcher.empty()) {
-    kill(pid, SIGKILL);
-  } else if (std::system("pkill -KILL -f 'qvtool[.]exe'") != 0) {
-    kill(pid, SIGKILL);
-  }
+  const pid_t windows = Under().launcher.empty() ? 0 : WindowsProgramIn(work);
+  kill(windows > 0 ? windows : pid, SIGKILL);
   return Finish(pid, work, tag);
 }
 
