@@ -73,6 +73,8 @@ Outcome ToolWithin(const fs::path &work, const fs::path &world, const std::vecto
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > until) {
+      const pid_t windows = Under().launcher.empty() ? 0 : WindowsProgramIn(work);
+      if (windows > 0) kill(windows, SIGKILL);
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       Outcome stuck;
