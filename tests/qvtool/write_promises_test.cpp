@@ -158,12 +158,15 @@ TEST(WritePromises, AWordAcknowledgedButNotKeptFailsAtItsByte) {
       {"the last word of a 32-word image", true, 31},
       {"the last word of a 64-word image", false, 63},
   };
+  const fs::path root = Work();
+  const std::string images[] = {ImageBytesOf(root, false), ImageBytesOf(root, true)};
   for (const ReadBackRow &row : rows) {
     SCOPED_TRACE(row.name);
-    const fs::path work = Work() / std::to_string(&row - rows);
+    const fs::path work = root / std::to_string(&row - rows);
     fs::create_directories(work);
-    const std::string image = ImageBytesOf(work, row.small);
+    const std::string &image = images[row.small ? 1 : 0];
     ASSERT_EQ(256u, image.size());
+    WriteText(work / "image.bin", image);
     const size_t first = image.find_first_not_of('\xff', 4 * row.word);
     ASSERT_LT(first, static_cast<size_t>(4 * row.word + 4)) << "a word a blank part already holds";
     const fs::path world =
