@@ -221,16 +221,6 @@ TEST(Factory, ReadingAnInvalidImageFails) {
 // Under Wine the signal goes to the Windows program's own process, as a
 // terminal's Ctrl-C reaches it; SIGTERM is left out there: Wine ends a
 // Windows process on SIGTERM without any event a program could handle.
-pid_t WindowsProcessOf(const char *exe) {
-  const std::string command = std::string("pgrep -n -f '^[^ ]*") + exe + "'";
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char line[32] = "";
-  const bool got = fgets(line, sizeof line, pipe) != nullptr;
-  pclose(pipe);
-  return got ? static_cast<pid_t>(std::atoi(line)) : -1;
-}
-
 TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
   const bool wine = !Under().launcher.empty();
   for (int signal : {SIGINT, SIGTERM}) {
@@ -248,7 +238,9 @@ TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
     for (int i = 0; i < 200 && Count(ReadText(work / "trace.log"), "sleep 2") < 80; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    kill(wine ? WindowsProcessOf("qvtool[.]exe") : pid, signal);
+    const pid_t target = wine ? WindowsProgramIn(work) : pid;
+    ASSERT_GT(target, 0) << "the Windows program was not found";
+    kill(target, signal);
     const Outcome run = Finish(pid, work, "tool");
     EXPECT_EQ(128 + signal, run.status) << run.out << run.err;
     EXPECT_NE(std::string::npos, ReadText(work / "log.csv").find(",failed: interrupted,")) << ReadText(work / "log.csv");

@@ -2,9 +2,13 @@
 // eight boards. What one board does must never change another's, its serial
 // comes from its place in the list, and its calls are those of a lone run.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tool_run.h"
@@ -61,7 +65,57 @@ std::string TraceOf(const std::string &trace, const std::string &tag) {
   return out;
 }
 
+// Runs qvtool as Tool does, but gives up on a run that has not ended within
+// a minute (a gang stuck waiting for a turn never does): killed, status -2.
+Outcome ToolWithin(const fs::path &work, const fs::path &world, const std::vector<std::string> &args) {
+  const pid_t pid = Start(work, world, Under().tool, args, "tool");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      const pid_t windows = Under().launcher.empty() ? 0 : WindowsProgramIn(work);
+      if (windows > 0) kill(windows, SIGKILL);
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      Outcome stuck;
+      stuck.status = -2;
+      return stuck;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Outcome r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadText(work / "tool.out");
+  r.err = ReadText(work / "tool.err");
+  return r;
+}
+
 }  // namespace
+
+// Four boards; the second fails at its first read, before its turn to take a
+// number. It must not hold up the two after it: the run ends, and the three
+// others get the first three numbers in list order.
+TEST(Gang, ABoardThatFailsBeforeItsNumberHoldsUpNoOther) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  std::vector<std::string> extras(4);
+  extras[1] = "[[device.fault]]\ncall = \"get\"\nproperty = 0x1008\ntimes = 1000\n";
+  const fs::path world = GangWorld(work, extras);
+  const Outcome run =
+      ToolWithin(work, world, {"--json", "eeprom", "write", "t.bin", "--all", "--serial", "SN{n}", "--no-backup"});
+  ASSERT_NE(-2, run.status) << "the run never ended";
+  EXPECT_EQ(1, run.status) << run.out << run.err;
+  ASSERT_EQ(4u, Lines(run.out).size()) << run.out;
+  const char *const serials[] = {"SN1", "", "SN2", "SN3"};
+  for (int b = 1; b <= 4; ++b) {
+    const std::string line = LineAt(run.out, PathOf(b));
+    EXPECT_NE(std::string::npos, line.find(std::string("\"serial\":\"") + serials[b - 1] + "\"")) << line;
+    EXPECT_NE(std::string::npos, line.find(b == 2 ? "\"ok\":false" : "\"ok\":true")) << line;
+  }
+  EXPECT_NE(std::string::npos, LineAt(run.out, PathOf(2)).find("Error while reading EPROM")) << run.out;
+  EXPECT_EQ("4\n", ReadText(work / "qvtool-serial.txt"));
+  EXPECT_EQ(std::string::npos, ReadText(work / "eeprom1.bin").find_first_not_of('\xff')) << "board 2 untouched";
+}
 
 // Eight boards; the third has a word that fails ten times, the sixth is
 // unplugged halfway through its write. The six others are programmed and

@@ -1,8 +1,9 @@
 // eeprom write --ledger end to end, on a real SQLite3 file and on the tests'
 // own PostgreSQL server (started by ctest): numbers in list order, each
 // board's row settled, a board run again adopted, a failed board's number
-// given back, a station killed mid-write settled by its next run, and a
-// ledger that cannot be reached refused before any board is touched.
+// given back, a station killed mid-write settled by its next run, the export
+// to a file, and a ledger that cannot be reached refused before any board is
+// touched.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -151,6 +152,20 @@ TEST_P(LedgerE2e, AStationKilledMidWriteIsSettledByItsNextRun) {
   EXPECT_EQ(0, audit.status) << audit.out;
   EXPECT_EQ("total: duplicates 0, unfinished 0, failed 0, gaps 0\n", audit.out);
   EXPECT_EQ(1u, Rows(Ledger("export").out).size());
+}
+
+// ledger export -o FILE: FILE holds exactly the CSV standard output gets,
+// new or over an old file, and nothing else is left beside it; where FILE
+// cannot be put (a folder has the name) the export fails and leaves nothing.
+TEST_P(LedgerE2e, ExportToAFileLeavesExactlyTheCsv) {
+  const Outcome run = Tool(work_, Boards(work_, std::vector<std::string>(2), "world.toml"), Write({"--all"}));
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  const Outcome csv = Ledger("export");
+  ASSERT_EQ(0, csv.status) << csv.err;
+  ASSERT_EQ(2u, Rows(csv.out).size()) << csv.out;
+  ExpectOnlyTheOutputFiles(work_, work_ / "none.toml",
+                           {"ledger", "export", "--ledger", db_.connection(), "-o", "rows.csv"},
+                           {{"rows.csv", csv.out}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LedgerE2e, ::testing::Values("sqlite", "postgresql"));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -142,30 +143,20 @@ void WriteSmallTemplate(const fs::path &work) {
   WriteText(work / "small.toml", text);
 }
 
-// Wine starts a Windows process apart from the one that created it (its
-// parent is init), so the runner's process tree does not hold it. What does:
-// the prefix in its environment, the one wine-run.sh picks for this build,
-// which one test at a time uses (the wine_prefix lock). Other builds' and
-// other users' programs are left alone.
-static void KillWindowsTools() {
-  const char *build = getenv("QV_WIN_BUILD");
-  const std::string prefix = "WINEPREFIX=" + (build && *build ? std::string(build) : std::string(QV_SOURCE_DIR) +
-                                                                                      "/build-win") +
-                             "/wine-prefix";
-  for (const auto &entry : fs::directory_iterator("/proc", fs::directory_options::skip_permission_denied)) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (ReadText(entry.path() / "cmdline").find("qvtool.exe") == std::string::npos) continue;
-    const std::string environ = ReadText(entry.path() / "environ");
-    bool ours = false;
-    for (size_t begin = 0; begin < environ.size() && !ours;) {
-      size_t end = environ.find('\0', begin);
-      if (end == std::string::npos) end = environ.size();
-      ours = environ.compare(begin, end - begin, prefix) == 0;
-      begin = end + 1;
+pid_t WindowsProgramIn(const fs::path &work) {
+  const std::string mark = "XDG_STATE_HOME=" + (work / "state").string();
+  for (const auto &entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string command = ReadText(entry.path() / "cmdline");
+    if (command.compare(0, command.find('\0'), Under().tool) != 0) continue;
+    const std::string environment = ReadText(entry.path() / "environ");
+    for (size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1) {
+      if (environment.compare(at, environment.find('\0', at) - at, mark) == 0) return std::stoi(name);
+      if (environment.find('\0', at) == std::string::npos) break;
     }
-    if (ours) kill(std::stoi(pid), SIGKILL);
   }
+  return 0;
 }
 
 Outcome KillWhenWriting(pid_t pid, const fs::path &work, const std::string &tag) {
@@ -173,8 +164,49 @@ Outcome KillWhenWriting(pid_t pid, const fs::path &work, const std::string &tag)
   while (Count(ReadText(work / "trace.log"), kDataWrite) < 1 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // The station dies whole: under Wine the program first, then its runner.
-  if (!Under().launcher.empty()) KillWindowsTools();
-  kill(pid, SIGKILL);
+  const pid_t windows = Under().launcher.empty() ? 0 : WindowsProgramIn(work);
+  kill(windows > 0 ? windows : pid, SIGKILL);
   return Finish(pid, work, tag);
+}
+
+std::vector<std::string> FilesUnder(const fs::path &dir) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+    names.push_back(entry.path().lexically_relative(dir).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void ExpectOnlyTheOutputFiles(const fs::path &work, const fs::path &world, const std::vector<std::string> &args,
+                              const std::vector<OutputFile> &files) {
+  enum Before { Nothing, AnOldFile, AFolder };
+  for (Before before : {Nothing, AnOldFile, AFolder}) {
+    SCOPED_TRACE(before == Nothing ? "new files" : before == AnOldFile ? "over old files" : "onto folders");
+    for (const OutputFile &f : files) {
+      fs::remove_all(work / f.name);
+      if (before == AnOldFile) WriteText(work / f.name, std::string(f.text.size() + 100, 'x'));  // longer than its text
+      if (before == AFolder) fs::create_directory(work / f.name);
+    }
+    // What was there, the files asked for, and the run's own output and
+    // trace: nothing else.
+    std::vector<std::string> expected = FilesUnder(work);
+    for (const OutputFile &f : files) {
+      if (before == Nothing) expected.push_back(f.name);
+    }
+    for (const char *own : {"tool.out", "tool.err", "trace.log"}) {
+      if (!fs::exists(work / own)) expected.push_back(own);
+    }
+    std::sort(expected.begin(), expected.end());
+    const Outcome run = Tool(work, world, args);
+    if (before == AFolder) {
+      EXPECT_NE(0, run.status) << run.out << run.err;
+    } else {
+      EXPECT_EQ(0, run.status) << run.out << run.err;
+      for (const OutputFile &f : files) {
+        EXPECT_EQ(f.text, ReadText(work / f.name)) << f.name;
+      }
+    }
+    EXPECT_EQ(expected, FilesUnder(work)) << "files left behind";
+  }
 }

@@ -60,8 +60,30 @@ Outcome Template(const std::filesystem::path &work, const std::string &out, cons
 // an image of 32 words that fits a 128-byte part), as small.toml.
 void WriteSmallTemplate(const std::filesystem::path &work);
 
+// Under Wine, the process of the Windows qvtool that Exec started in work: not
+// a child of the launcher, so found by the state folder Exec gave it (no
+// other test's or build's process is taken). 0 when there is none.
+pid_t WindowsProgramIn(const std::filesystem::path &work);
+
 // Waits (up to 20 s) until the trace in work shows a data word written, then
 // kills the program started as pid with SIGKILL: under Wine the Windows
-// program itself, beside its runner (the Wine cases run one at a time).
+// program itself, the one started in work (no other test's or build's).
 // Returns how it ended: status -1 when the kill came first.
 Outcome KillWhenWriting(pid_t pid, const std::filesystem::path &work, const std::string &tag);
+
+// Every file and folder below dir, as paths relative to it, sorted.
+std::vector<std::string> FilesUnder(const std::filesystem::path &dir);
+
+// What an -o run must leave: each named file (relative to the work folder)
+// holding exactly its text.
+struct OutputFile {
+  std::string name, text;
+};
+
+// Runs qvtool with args (whose -o names the files) three ways: the files new,
+// the files there before with other text, and a folder in each one's place.
+// The first two must end with status 0 and the files exactly as expected;
+// the third must fail and leave the folders as they were. Each time the work
+// folder gains nothing else: no side file is left behind.
+void ExpectOnlyTheOutputFiles(const std::filesystem::path &work, const std::filesystem::path &world,
+                              const std::vector<std::string> &args, const std::vector<OutputFile> &files);

@@ -1,8 +1,9 @@
 // What the line relies on when qvtool writes a board, held end to end on the
 // driver trace: only the words that differ go out, the part is read back
 // after the last of them (and not with --no-verify), a part that does not
-// keep a word fails the board, and the backup is the part as it was. Reads
-// and verifies read every word once and name the first difference.
+// keep a word fails the board (whichever word), and the backup is the part
+// as it was. Reads and verifies read every word once and name the first
+// difference.
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -137,6 +138,51 @@ TEST(WritePromises, OnlyTheWordThatDiffersThenTheReadBack) {
     for (const auto &entry : fs::directory_iterator(work / "qvtool-backups")) backups.push_back(entry.path());
     ASSERT_EQ(1u, backups.size());
     EXPECT_EQ(before, ReadText(backups[0]));
+  }
+}
+
+struct ReadBackRow {
+  const char *name;
+  bool small;  // a 32-word image
+  int word;    // the word the part acknowledges and does not keep
+};
+
+// A blank part written whole that acknowledges one word and does not keep
+// it: the read-back compares every word, the first and the last included,
+// so the board fails at that word's first byte (the signature's: byte 0),
+// and eeprom verify then finds the same.
+TEST(WritePromises, AWordAcknowledgedButNotKeptFailsAtItsByte) {
+  const ReadBackRow rows[] = {
+      {"the signature word", false, 0},
+      {"a middle word", false, 17},
+      {"the last word of a 32-word image", true, 31},
+      {"the last word of a 64-word image", false, 63},
+  };
+  const fs::path root = Work();
+  const std::string images[] = {ImageBytesOf(root, false), ImageBytesOf(root, true)};
+  for (const ReadBackRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path work = root / std::to_string(&row - rows);
+    fs::create_directories(work);
+    const std::string &image = images[row.small ? 1 : 0];
+    ASSERT_EQ(256u, image.size());
+    WriteText(work / "image.bin", image);
+    const size_t first = image.find_first_not_of('\xff', 4 * row.word);
+    ASSERT_LT(first, static_cast<size_t>(4 * row.word + 4)) << "a word a blank part already holds";
+    const fs::path world =
+        World(work, 1, 256,
+              "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = " + std::to_string(4 * row.word) +
+                  "\ntimes = 1\nresult = 0\n");
+    const std::string at = "at byte " + std::to_string(first) + " (";
+    const Outcome run = Tool(work, world, {"eeprom", "write", "image.bin"});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("failed: verify: differs " + at)) << run.out;
+    std::string kept = image.substr(0, row.small ? 128 : 256);
+    kept.replace(4 * row.word, 4, 4, '\xff');
+    EXPECT_EQ(kept, ReadText(work / "eeprom0.bin").substr(0, kept.size()));
+    const Outcome verify = Tool(work, world, {"eeprom", "verify", "image.bin"});
+    EXPECT_EQ(1, verify.status) << verify.out << verify.err;
+    EXPECT_NE(std::string::npos, verify.out.find("differs from image.bin " + at)) << verify.out;
   }
 }
 

@@ -316,6 +316,28 @@ TEST(Board, FaultsFailExactlyTheirMatchingCalls) {
   EXPECT_EQ(id, 19u);
 }
 
+// result = 0 on a set: the part acknowledges the write and keeps nothing of
+// it (the bytes already there stay); the fault used up, the next is kept.
+TEST(Board, AWriteAcknowledgedButNotStored) {
+  DeviceDesc desc = StandardDevice();
+  FaultDesc dropped;
+  dropped.call = FaultSet;
+  dropped.anyProperty = false;
+  dropped.property = PROP_I2C_DATA;
+  dropped.anySubAddress = false;
+  dropped.subAddress = 0x00;
+  dropped.result = kOk;
+  desc.faults = {dropped};
+  Board board(desc, nullptr);
+  EXPECT_EQ(WriteI2c(board, I2cDescriptor(4, 0x00, 0xA0, 1), {0x3c, 0x7a, 0x67, 0x95}), kOk);
+  EXPECT_EQ(board.Eeprom(), std::vector<uint8_t>(256, 0xFF));
+  std::vector<uint8_t> back;
+  ASSERT_EQ(ReadI2c(board, I2cDescriptor(4, 0x00, 0xA0, 1), &back), kOk);
+  EXPECT_EQ(back, std::vector<uint8_t>(4, 0xFF));
+  EXPECT_EQ(WriteI2c(board, I2cDescriptor(4, 0x00, 0xA0, 1), {0x3c, 0x7a, 0x67, 0x95}), kOk);
+  EXPECT_EQ(board.Eeprom()[3], 0x95);
+}
+
 TEST(Board, FaultWithoutFiltersTakesTheNextCalls) {
   DeviceDesc desc = StandardDevice();
   FaultDesc any;
