@@ -24,14 +24,24 @@ for row in "0 --version" "2 eeprom frobnicate" "3 --device nothing list"; do
   [ "$got" -eq "$want" ] || { echo "qvtool ${args[*]}: status $got, not $want"; failed=1; }
 done
 
+# The qvhold.exe processes of this build's prefix: Wine starts a Windows
+# process apart from its runner, and other builds on this machine may run
+# their own at the same time.
+holders() {
+  local p
+  for p in $(pgrep -f '^[^ ]*windows/qvhold[.]exe'); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$build/wine-prefix" && echo "$p"
+  done
+}
+
 # A program killed from outside: never status 0.
 for signal in TERM KILL; do
-  before=" $(pgrep -f '^[^ ]*windows/qvhold[.]exe' | tr '\n' ' ') "
+  before=" $(holders | tr '\n' ' ') "
   "$run" "$build/windows/qvhold.exe" >/dev/null 2>&1 &
   runner=$!
   target=""
   for _ in $(seq 100); do
-    for p in $(pgrep -f '^[^ ]*windows/qvhold[.]exe'); do
+    for p in $(holders); do
       case $before in *" $p "*) ;; *) target=$p ;; esac
     done
     [ -n "$target" ] && break
