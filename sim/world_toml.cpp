@@ -14,7 +14,8 @@
 //   [[device.i2c]]  address (required), format (default 0x010101), ready
 //   [[device.fault]]  call ("get"/"set", default both), property (default any),
 //                     sub_address (default any), after (default 0), times (default 1),
-//                     result (default E_FAIL)
+//                     result (default E_FAIL; 0 or another success code: the call
+//                     is acknowledged and has no effect, so a get fills nothing in)
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>
