@@ -233,11 +233,12 @@ TEST(EepromWriteTest, EveryWordAcknowledgedButNotStored) {
 
 // No one read decides the size. For every read of a write, on both part
 // sizes, blank and signed: that read acknowledged without filling the buffer,
-// or failing once, leaves the write with the message and the part with the
-// bytes the write gives without it (a 128-byte part never gets the image's
-// upper half on its first).
+// or failing once (and then, tried again, acknowledged without data), leaves
+// the write with the message and the part with the bytes the write gives
+// without it (a 128-byte part never gets the image's upper half on its first).
 TEST(EepromWriteTest, EveryReadAcknowledgedWithoutDataOrFailed) {
-  enum Glitch { Empty, Failed };
+  enum Glitch { Empty, Failed, FailedThenEmpty };
+  static const char *const kGlitchNames[] = {", empty", ", failed", ", failed, then empty"};
   for (size_t size : {size_t{256}, size_t{128}}) {
     for (bool blank : {true, false}) {
       const ConfigImage image = Template();
@@ -261,18 +262,46 @@ TEST(EepromWriteTest, EveryReadAcknowledgedWithoutDataOrFailed) {
       for (const std::string &line : healthy.log) {
         if (line[0] == 'r') reads.push_back(line);
       }
-      for (Glitch glitch : {Empty, Failed}) {
+      for (Glitch glitch : {Empty, Failed, FailedThenEmpty}) {
         for (int n = 1; n <= healthy.reads; ++n) {
-          SCOPED_TRACE(name + (glitch == Empty ? ", empty" : ", failed") + " read " +
-                       std::to_string(n) + " (" + reads[n - 1] + ")");
+          SCOPED_TRACE(name + kGlitchNames[glitch] + " read " + std::to_string(n) + " (" +
+                       reads[n - 1] + ")");
           FakePart part = fresh();
-          (glitch == Empty ? part.emptyReads : part.failedReads).insert(n);
+          if (glitch == Empty) part.emptyReads.insert(n);
+          if (glitch != Empty) part.failedReads.insert(n);
+          if (glitch == FailedThenEmpty) part.emptyReads.insert(n + 1);
           EXPECT_EQ(Messages(WriteEeprom(part, image, 138)), expected);
           EXPECT_EQ(part.bytes, healthy.bytes);
         }
       }
     }
   }
+}
+
+// A word the part did not keep, whose read-back the driver acknowledges
+// without data: the buffer never held the image's word, so it does not pass.
+TEST(EepromWriteTest, AnEmptyReadBackNeverPassesForTheImage) {
+  const ConfigImage image = Template();
+  int zero = -1;  // a word of 0s, which a zero-filled buffer would match
+  for (int i = 1; i < kFullWords && zero < 0; ++i) {
+    if (GetLe32(ImageBytes(image) + 4 * i) == 0) zero = i;
+  }
+  ASSERT_GE(zero, 0);
+  FakePart probe(256);
+  ASSERT_TRUE(WriteEeprom(probe, image, 138).ok);
+  std::vector<int> readBack;  // the read call of each word's read-back
+  int reads = 0;
+  for (const std::string &line : probe.log) {
+    if (line[0] == 'r') ++reads;
+    if (line == "r " + std::to_string(4 * zero)) readBack.push_back(reads);
+  }
+  ASSERT_FALSE(readBack.empty());
+  FakePart part(256);
+  part.dropAt.insert(4u * zero);
+  part.emptyReads.insert(readBack.back());
+  const TransferReport report = WriteEeprom(part, image, 138);
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(Messages(report), Texts{kWriteError});
 }
 
 // What the measurement costs: a differing pair whose lower word reads 0
