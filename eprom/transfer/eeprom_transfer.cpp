@@ -68,6 +68,25 @@ enum class Halves {
 
 constexpr uint32_t kLowBefore = 0;  // what a lower word's buffer holds before its read
 
+// Reads words i and 32 + i into low and high. The upper word is read over a
+// copy of the lower, so a read that fills nothing makes the pair alike, never
+// different. The lower word, when it still holds what its buffer held, is
+// read again until that is sure where it matters: when the pair differs, and
+// at word 0, whose signature tells whether the part holds an image. The upper
+// word is then read again over the sure lower one when it only held the old.
+bool ReadPair(EepromPort &port, int i, uint8_t *low, uint8_t *high) {
+  const uint32_t lowSub = SubAddress(i);
+  const uint32_t highSub = kUpperHalf + SubAddress(i);
+  if (!ReadOver(port, lowSub, low, kLowBefore)) return false;
+  if (!ReadOver(port, highSub, high, GetLe32(low))) return false;
+  if (GetLe32(low) != kLowBefore || (i != 0 && SameWord(low, high))) return true;
+  if (!ReadSurely(port, lowSub, low, ~GetLe32(high))) return false;
+  if (GetLe32(high) == kLowBefore && !SameWord(low, high)) {
+    return ReadOver(port, highSub, high, GetLe32(low));
+  }
+  return true;
+}
+
 // Reads the part against itself, pair by pair, up to the first pair that
 // differs. Only reads decide, and only the part's own words: what was written
 // says nothing, since a part may acknowledge a word it does not store. The
@@ -75,23 +94,15 @@ constexpr uint32_t kLowBefore = 0;  // what a lower word's buffer holds before i
 // 128-byte one (and left as it is) or fails after its first half is written
 // (when that was all alike anyway). word0 gets the part's word 0.
 //
-// A pair differs only when both its words were surely read: the upper word
-// is read over a copy of the lower, so a read that fills nothing makes the
-// pair alike, never different; the lower one, when it still holds what its
-// buffer held, is read again until that is sure. A 128-byte part, whose
-// pairs are one cell each, therefore never reads as a 256-byte one, however
-// many reads come back empty; one that is wrongly taken for a 128-byte part
-// only refuses or fails.
+// A pair differs only when both its words were surely read (ReadPair), so a
+// 128-byte part, whose pairs are one cell each, never reads as a 256-byte
+// one, however many reads come back empty; one that is wrongly taken for a
+// 128-byte part only refuses or fails.
 Halves MeasureHalves(EepromPort &port, uint8_t *word0) {
   for (int i = 0; i < kHalfWords; ++i) {
     uint8_t low[kEepromWordBytes];
     uint8_t high[kEepromWordBytes];
-    if (!ReadOver(port, SubAddress(i), low, kLowBefore)) return Halves::Unread;
-    if (!ReadOver(port, kUpperHalf + SubAddress(i), high, GetLe32(low))) return Halves::Unread;
-    if (!SameWord(low, high) && GetLe32(low) == kLowBefore &&
-        !ReadSurely(port, SubAddress(i), low, ~GetLe32(high))) {
-      return Halves::Unread;
-    }
+    if (!ReadPair(port, i, low, high)) return Halves::Unread;
     if (i == 0) std::memcpy(word0, low, kEepromWordBytes);
     if (!SameWord(low, high)) return Halves::Distinct;
   }

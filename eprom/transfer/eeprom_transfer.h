@@ -100,9 +100,10 @@ enum class WriteOutcome {
 // the upper half is written only when a pair now differs (Failed otherwise).
 // Every read of a measurement gets the same ten attempts as a write. No one
 // read decides: a read the part acknowledges without filling the buffer can
-// make a pair look alike but never different (a pair that differs while its
-// lower word reads as 0 has that word read again until it is sure), so a
-// 128-byte part is never taken for a 256-byte one. When no word from 32 on is
+// make a pair look alike but never different (a lower word that reads as 0,
+// what its buffer held, is read again until it is sure when its pair differs
+// and at word 0), so a 128-byte part is never taken for a 256-byte one, nor
+// a signed one for a blank one. When no word from 32 on is
 // asked for, the upper half is not looked at.
 //
 // In SignatureLast order word 0 (the signature) goes out after every other

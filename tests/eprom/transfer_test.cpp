@@ -237,8 +237,9 @@ TEST(EepromWriteTest, EveryWordAcknowledgedButNotStored) {
 // the write with the message and the part with the bytes the write gives
 // without it (a 128-byte part never gets the image's upper half on its first).
 TEST(EepromWriteTest, EveryReadAcknowledgedWithoutDataOrFailed) {
-  enum Glitch { Empty, Failed, FailedThenEmpty };
-  static const char *const kGlitchNames[] = {", empty", ", failed", ", failed, then empty"};
+  enum Glitch { Empty, Failed, FailedThenEmpty, TwoEmpty };
+  static const char *const kGlitchNames[] = {", empty", ", failed", ", failed, then empty",
+                                             ", empty with the next"};
   for (size_t size : {size_t{256}, size_t{128}}) {
     for (bool blank : {true, false}) {
       const ConfigImage image = Template();
@@ -262,14 +263,14 @@ TEST(EepromWriteTest, EveryReadAcknowledgedWithoutDataOrFailed) {
       for (const std::string &line : healthy.log) {
         if (line[0] == 'r') reads.push_back(line);
       }
-      for (Glitch glitch : {Empty, Failed, FailedThenEmpty}) {
+      for (Glitch glitch : {Empty, Failed, FailedThenEmpty, TwoEmpty}) {
         for (int n = 1; n <= healthy.reads; ++n) {
           SCOPED_TRACE(name + kGlitchNames[glitch] + " read " + std::to_string(n) + " (" +
                        reads[n - 1] + ")");
           FakePart part = fresh();
-          if (glitch == Empty) part.emptyReads.insert(n);
-          if (glitch != Empty) part.failedReads.insert(n);
-          if (glitch == FailedThenEmpty) part.emptyReads.insert(n + 1);
+          if (glitch == Empty || glitch == TwoEmpty) part.emptyReads.insert(n);
+          if (glitch == Failed || glitch == FailedThenEmpty) part.failedReads.insert(n);
+          if (glitch == FailedThenEmpty || glitch == TwoEmpty) part.emptyReads.insert(n + 1);
           EXPECT_EQ(Messages(WriteEeprom(part, image, 138)), expected);
           EXPECT_EQ(part.bytes, healthy.bytes);
         }
