@@ -14,9 +14,9 @@
 //   [[device.i2c]]  address (required), format (default 0x010101), ready
 //   [[device.fault]]  call ("get"/"set", default both), property (default any),
 //                     sub_address (default any), after (default 0), times (default 1),
-//                     result (default E_FAIL; a success code such as 0 is a call
-//                     acknowledged and not carried out: on a set, a write the
-//                     part does not keep)
+//                     result (default E_FAIL; 0 or another success code: the call
+//                     is acknowledged and not carried out: a set writes nothing
+//                     the part keeps, a get fills nothing in)
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>

@@ -31,5 +31,7 @@ void ShowStringSlot(HWND edit, const ConfigImage &image, int slot);
 
 // Whether edit's text is exactly SlotAnsiText: false when the text was cut
 // or dropped because it did not fit, or holds what the code page cannot
-// carry through UTF-16.
+// carry through UTF-16. Where the edit has wide text of its own (Windows),
+// that must be the slot's too: a character the code page lacks is stored as
+// its default character, which the edit does not show.
 bool EditShowsSlot(HWND edit, const ConfigImage &image, int slot);

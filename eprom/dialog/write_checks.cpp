@@ -25,6 +25,38 @@ bool Lists(const IdList &list, int id) {
   return false;
 }
 
+std::string BoxCaption(HWND dialog, unsigned section) {
+  char caption[64];  // the box's own caption: "Sensor", "Oem 0, 1, 2, 3"
+  caption[0] = '\0';
+  GetDlgItemTextA(dialog, kSectionBoxes[section].boxId, caption, sizeof caption);
+  return caption;
+}
+
+// The section whose bit section's box needs before it can be switched on,
+// when that one is off; kBoardSectionCount otherwise.
+unsigned NeededOff(HWND dialog, unsigned section) {
+  for (unsigned other = 0; other < kBoardSectionCount; ++other) {
+    if (SectionBit(other) == kSectionBoxes[section].needs &&
+        IsDlgButtonChecked(dialog, kSectionBoxes[other].boxId) != BST_CHECKED) {
+      return other;
+    }
+  }
+  return kBoardSectionCount;
+}
+
+// The boxes to switch on, in order, to enable section's controls: the ones
+// it needs that are off (a click on a box whose need is off does nothing),
+// then its own: "Sensor on", or "TV Tuner on, then Oem 0, 1, 2, 3 on".
+std::string SwitchOn(HWND dialog, unsigned section) {
+  std::string steps = BoxCaption(dialog, section) + " on";
+  unsigned s = NeededOff(dialog, section);
+  for (unsigned n = 0; s < kBoardSectionCount && n < kBoardSectionCount; ++n) {
+    steps = BoxCaption(dialog, s) + " on, then " + steps;
+    s = NeededOff(dialog, s);
+  }
+  return steps;
+}
+
 // A refused field may be disabled (a typo in Gamma, then Sensor switched
 // off): its value still goes to the part, so the write still waits for it,
 // and the warning says how to reach it.
@@ -32,10 +64,7 @@ std::string HowToReach(HWND dialog, int id) {
   if (IsWindowEnabled(GetDlgItem(dialog, id))) return std::string();
   for (unsigned section = 0; section < kBoardSectionCount; ++section) {
     if (!Lists(kSectionControls[section], id)) continue;
-    char caption[64];  // the box's own caption: "Sensor", "Oem 0, 1, 2, 3"
-    caption[0] = '\0';
-    GetDlgItemTextA(dialog, kSectionBoxes[section].boxId, caption, sizeof caption);
-    return std::string(" (switch ") + caption + " on to correct it)";
+    return " (switch " + SwitchOn(dialog, section) + " to correct it)";
   }
   if (Lists(kSharedDefaultControls, id)) {
     return " (switch on one of Sensor and Video Decoder, not both, to correct it)";

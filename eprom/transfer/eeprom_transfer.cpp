@@ -33,13 +33,29 @@ bool WriteWordWithRetries(EepromPort &port, uint32_t sub, const uint8_t *word) {
   return false;
 }
 
-// One word read with up to ten attempts, pausing only after failed ones: a
-// part still busy with its last write refuses a read for a moment, as it does
-// a write.
-bool ReadWordWithRetries(EepromPort &port, uint32_t sub, uint8_t *word) {
+// The driver may acknowledge a read without filling the buffer, so a read
+// shows the part's word only where it brings back something other than what
+// the buffer held. ReadOver reads the word at sub into word with up to ten
+// attempts, pausing only after failed ones (a part still busy with its last
+// write refuses a read for a moment, as it does a write); word holds before
+// again at every attempt, since a failed one may have left anything in it.
+bool ReadOver(EepromPort &port, uint32_t sub, uint8_t *word, uint32_t before) {
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    SetLe32(word, before);
     if (port.ReadWord(sub, word)) return true;
     port.Pause();
+  }
+  return false;
+}
+
+// The part's word at sub, read over unlikely and then over its complement,
+// in turn, until a read brings back something else than its buffer held;
+// false after ten reads that did not (or when one failed ten times).
+bool ReadSurely(EepromPort &port, uint32_t sub, uint8_t *word, uint32_t unlikely) {
+  for (int read = 0; read < kWriteAttempts; ++read) {
+    const uint32_t before = read % 2 == 0 ? unlikely : ~unlikely;
+    if (!ReadOver(port, sub, word, before)) return false;
+    if (GetLe32(word) != before) return true;
   }
   return false;
 }
@@ -50,19 +66,44 @@ enum class Halves {
   Unread,    // a read failed ten times: the part is unmeasured
 };
 
+constexpr uint32_t kLowBefore = 0;  // what a lower word's buffer holds before its read
+
+// Reads words i and 32 + i into low and high. The upper word is read over a
+// copy of the lower, so a read that fills nothing makes the pair alike, never
+// different. The lower word, when it still holds what its buffer held, is
+// read again until that is sure where it matters: when the pair differs, and
+// at word 0, whose signature tells whether the part holds an image. The upper
+// word is then read again over the sure lower one when it only held the old.
+bool ReadPair(EepromPort &port, int i, uint8_t *low, uint8_t *high) {
+  const uint32_t lowSub = SubAddress(i);
+  const uint32_t highSub = kUpperHalf + SubAddress(i);
+  if (!ReadOver(port, lowSub, low, kLowBefore)) return false;
+  if (!ReadOver(port, highSub, high, GetLe32(low))) return false;
+  if (GetLe32(low) != kLowBefore || (i != 0 && SameWord(low, high))) return true;
+  if (!ReadSurely(port, lowSub, low, ~GetLe32(high))) return false;
+  if (GetLe32(high) == kLowBefore && !SameWord(low, high)) {
+    return ReadOver(port, highSub, high, GetLe32(low));
+  }
+  return true;
+}
+
 // Reads the part against itself, pair by pair, up to the first pair that
 // differs. Only reads decide, and only the part's own words: what was written
 // says nothing, since a part may acknowledge a word it does not store. The
 // price is a 256-byte part whose halves are equal, which is taken for a
 // 128-byte one (and left as it is) or fails after its first half is written
 // (when that was all alike anyway). word0 gets the part's word 0.
+//
+// A pair differs only when both its words were surely read (ReadPair), so a
+// 128-byte part, whose pairs are one cell each, never reads as a 256-byte
+// one, however many reads come back empty; one that is wrongly taken for a
+// 128-byte part only refuses or fails.
 Halves MeasureHalves(EepromPort &port, uint8_t *word0) {
   for (int i = 0; i < kHalfWords; ++i) {
-    uint8_t low[kEepromWordBytes] = {0, 0, 0, 0};
-    uint8_t high[kEepromWordBytes] = {0, 0, 0, 0};
-    if (!ReadWordWithRetries(port, SubAddress(i), low)) return Halves::Unread;
+    uint8_t low[kEepromWordBytes];
+    uint8_t high[kEepromWordBytes];
+    if (!ReadPair(port, i, low, high)) return Halves::Unread;
     if (i == 0) std::memcpy(word0, low, kEepromWordBytes);
-    if (!ReadWordWithRetries(port, kUpperHalf + SubAddress(i), high)) return Halves::Unread;
     if (!SameWord(low, high)) return Halves::Distinct;
   }
   return Halves::Alike;
@@ -253,8 +294,10 @@ WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int wor
 bool PartHoldsImage(EepromPort &port, const ConfigImage &image, int words) {
   const uint8_t *bytes = ImageBytes(image);
   for (int i = 0; i < words && i < kFullWords; ++i) {
-    uint8_t word[kEepromWordBytes] = {0, 0, 0, 0};
-    if (!ReadWordWithRetries(port, SubAddress(i), word)) return false;
+    // Read over the complement of what it should hold: a read that fills
+    // nothing can then never pass for the image's word.
+    uint8_t word[kEepromWordBytes];
+    if (!ReadSurely(port, SubAddress(i), word, ~GetLe32(bytes + SubAddress(i)))) return false;
     if (!SameWord(word, bytes + SubAddress(i))) return false;
   }
   return true;

@@ -98,8 +98,13 @@ enum class WriteOutcome {
 // written (DoesNotFit). One whose halves read alike without a signature holds
 // nothing of value: its first half is written, then it is measured again, and
 // the upper half is written only when a pair now differs (Failed otherwise).
-// Every read of a measurement gets the same ten attempts as a write. When no
-// word from 32 on is asked for, the upper half is not looked at.
+// Every read of a measurement gets the same ten attempts as a write. No one
+// read decides: a read the part acknowledges without filling the buffer can
+// make a pair look alike but never different (a lower word that reads as 0,
+// what its buffer held, is read again until it is sure when its pair differs
+// and at word 0), so a 128-byte part is never taken for a 256-byte one, nor
+// a signed one for a blank one. When no word from 32 on is
+// asked for, the upper half is not looked at.
 //
 // In SignatureLast order word 0 (the signature) goes out after every other
 // word, and only when they all did: a write cut short then never leaves a
@@ -109,7 +114,9 @@ WriteOutcome WriteImageWords(EepromPort &port, const ConfigImage &image, int wor
                              WordOrder order = WordOrder::ByAddress);
 
 // Reads words [0, words) back, each with up to 10 attempts and a pause after
-// each failed one; true when every word holds the image's bytes.
+// each failed one; true when every word holds the image's bytes. A word is
+// read over the complement of the image's, so a read acknowledged without
+// data never passes for it (it is read again, up to ten times).
 bool PartHoldsImage(EepromPort &port, const ConfigImage &image, int words);
 
 // Told when a write is refused because the part cannot hold the image.

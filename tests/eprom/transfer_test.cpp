@@ -27,6 +27,12 @@ class FakePart final : public EepromPort {
   long QueryEeprom() override { return status; }
   bool ReadWord(uint32_t sub, uint8_t *word) override {
     log.push_back("r " + std::to_string(sub));
+    ++reads;
+    if (emptyReads.count(reads) != 0) return true;  // acknowledged, nothing filled in
+    if (failedReads.count(reads) != 0) {
+      for (int b = 0; b < 4; ++b) word[b] = 0xA5;  // a failed read may leave anything
+      return false;
+    }
     if (sub == failReadAt) {
       if (readsBeforeFailing > 0) {
         --readsBeforeFailing;
@@ -63,7 +69,10 @@ class FakePart final : public EepromPort {
   int readFailures = -1;       // then this many fail; -1: every one
   std::set<int> failWrites;    // 1-based numbers of the write calls that fail
   std::set<uint32_t> dropAt;   // sub-addresses whose writes succeed but store nothing
+  std::set<int> emptyReads;    // 1-based numbers of the read calls acknowledged without data
+  std::set<int> failedReads;   // 1-based numbers of the read calls that fail
   int writes = 0;
+  int reads = 0;
   std::vector<std::string> log;
 };
 
@@ -220,6 +229,93 @@ TEST(EepromWriteTest, EveryWordAcknowledgedButNotStored) {
       }
     }
   }
+}
+
+// No one read decides the size. For every read of a write, on both part
+// sizes, blank and signed: that read acknowledged without filling the buffer,
+// or failing once (and then, tried again, acknowledged without data), leaves
+// the write with the message and the part with the bytes the write gives
+// without it (a 128-byte part never gets the image's upper half on its first).
+TEST(EepromWriteTest, EveryReadAcknowledgedWithoutDataOrFailed) {
+  enum Glitch { Empty, Failed, FailedThenEmpty, TwoEmpty };
+  static const char *const kGlitchNames[] = {", empty", ", failed", ", failed, then empty",
+                                             ", empty with the next"};
+  for (size_t size : {size_t{256}, size_t{128}}) {
+    for (bool blank : {true, false}) {
+      const ConfigImage image = Template();
+      ConfigImage old;
+      BuildTemplate(old, TemplateCamera, 17, 0x40);
+      auto fresh = [&] {
+        FakePart part(size);
+        if (!blank) std::memcpy(part.bytes.data(), ImageBytes(old), size);
+        return part;
+      };
+      FakePart healthy = fresh();
+      const Texts expected = Messages(WriteEeprom(healthy, image, 138));
+      const std::string name = std::to_string(size) + (blank ? " blank" : " signed");
+      // What each part gives without a glitch, so the table cannot pass on
+      // a harness that never writes.
+      const Texts expectedHere = size == 256 ? Texts{kSuccess}
+                                 : blank     ? Texts{kWriteError}
+                                             : Texts{kImageDoesNotFit};
+      ASSERT_EQ(expected, expectedHere) << name;
+      std::vector<std::string> reads;  // "r SUB" of each read, in order
+      for (const std::string &line : healthy.log) {
+        if (line[0] == 'r') reads.push_back(line);
+      }
+      for (Glitch glitch : {Empty, Failed, FailedThenEmpty, TwoEmpty}) {
+        for (int n = 1; n <= healthy.reads; ++n) {
+          SCOPED_TRACE(name + kGlitchNames[glitch] + " read " + std::to_string(n) + " (" +
+                       reads[n - 1] + ")");
+          FakePart part = fresh();
+          if (glitch == Empty || glitch == TwoEmpty) part.emptyReads.insert(n);
+          if (glitch == Failed || glitch == FailedThenEmpty) part.failedReads.insert(n);
+          if (glitch == FailedThenEmpty || glitch == TwoEmpty) part.emptyReads.insert(n + 1);
+          EXPECT_EQ(Messages(WriteEeprom(part, image, 138)), expected);
+          EXPECT_EQ(part.bytes, healthy.bytes);
+        }
+      }
+    }
+  }
+}
+
+// A word the part did not keep, whose read-back the driver acknowledges
+// without data: the buffer never held the image's word, so it does not pass.
+TEST(EepromWriteTest, AnEmptyReadBackNeverPassesForTheImage) {
+  const ConfigImage image = Template();
+  int zero = -1;  // a word of 0s, which a zero-filled buffer would match
+  for (int i = 1; i < kFullWords && zero < 0; ++i) {
+    if (GetLe32(ImageBytes(image) + 4 * i) == 0) zero = i;
+  }
+  ASSERT_GE(zero, 0);
+  FakePart probe(256);
+  ASSERT_TRUE(WriteEeprom(probe, image, 138).ok);
+  std::vector<int> readBack;  // the read call of each word's read-back
+  int reads = 0;
+  for (const std::string &line : probe.log) {
+    if (line[0] == 'r') ++reads;
+    if (line == "r " + std::to_string(4 * zero)) readBack.push_back(reads);
+  }
+  ASSERT_FALSE(readBack.empty());
+  FakePart part(256);
+  part.dropAt.insert(4u * zero);
+  part.emptyReads.insert(readBack.back());
+  const TransferReport report = WriteEeprom(part, image, 138);
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(Messages(report), Texts{kWriteError});
+}
+
+// What the measurement costs: a differing pair whose lower word reads 0
+// (what its buffer held) has that word read again; nothing else is read twice.
+TEST(EepromWriteTest, ALowerWordOfZeroIsReadAgainBeforeItDecides) {
+  FakePart part(256);
+  const ConfigImage image = Template();
+  std::memcpy(part.bytes.data(), ImageBytes(image), 256);
+  std::memset(part.bytes.data() + 128, 0x11, 4);  // word 32 differs from word 0
+  std::memset(part.bytes.data(), 0, 4);           // and word 0 reads as 0
+  part.bytes[200] ^= 0xFF;                        // word 50 to write
+  ASSERT_EQ(WriteOutcome::Written, WriteImageWords(part, image, kFullWords, uint64_t{1} << 50));
+  EXPECT_EQ(part.log, (std::vector<std::string>{"r 0", "r 128", "r 0", "w 200"}));
 }
 
 TEST(EepromWriteTest, OnlyTheWordsAskedFor) {

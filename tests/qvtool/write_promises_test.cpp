@@ -3,7 +3,8 @@
 // after the last of them (and not with --no-verify), a part that does not
 // keep a word fails the board (whichever word), and the backup is the part
 // as it was. Reads and verifies read every word once and name the first
-// difference.
+// difference. A read acknowledged without data never makes a 128-byte part
+// look bigger.
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -254,6 +255,42 @@ TEST(WritePromises, ReadAndVerifyReadEachWordOnceAndNameTheDifference) {
         EXPECT_NE(std::string::npos, run.out.find(row.names)) << run.out;
       }
     }
+  }
+}
+
+
+// A 64-word image on a 128-byte part, blank or holding a signed image that
+// fits it; the size check's read of sub-address 0x84 (word 33: word 1 again)
+// acknowledged without data, or not. The part read first consumes one read
+// there, so the fault lets that one through.
+TEST(WritePromises, AReadWithoutDataDecidesNoSize) {
+  for (bool blank : {true, false}) {
+    std::string results[2];
+    std::string parts[2];
+    for (int faulty = 0; faulty < 2; ++faulty) {
+      SCOPED_TRACE(std::string(blank ? "blank" : "signed") + (faulty ? ", read without data" : ""));
+      const fs::path work = Work() / (std::to_string(blank) + std::to_string(faulty));
+      fs::create_directories(work);
+      const std::string small = ImageBytesOf(work, true).substr(0, 128);
+      ImageBytesOf(work, false);  // image.bin: 64 words
+      WriteText(work / "eeprom0.bin", blank ? std::string(128, '\xff') : small);
+      const std::string fault = faulty ? "[[device.fault]]\ncall = \"get\"\nproperty = 0x1008\n"
+                                         "sub_address = 0x84\nafter = 1\ntimes = 1\nresult = 0\n"
+                                       : std::string();
+      fs::remove(work / "trace.log");
+      const Outcome run = Tool(work, World(work, 1, 128, fault), {"eeprom", "write", "image.bin"});
+      EXPECT_EQ(1, run.status) << run.out << run.err;
+      const char *const why = blank ? "failed: Error while writing EPROM" : "failed: Image does not fit";
+      EXPECT_NE(std::string::npos, run.out.find(why)) << run.out;
+      // The fault fired: an empty read at 0x84 is in the trace.
+      EXPECT_EQ(faulty, Count(ReadText(work / "trace.log"), "set 0x1007 0484a001 -> 0x00000000\n"
+                                                            "get 0x1008 -> 0x00000000\n"));
+      results[faulty] = run.out.substr(0, run.out.find(" words written"));  // not the backup's name
+      parts[faulty] = ReadText(work / "eeprom0.bin");
+      if (!blank) EXPECT_EQ(small, parts[faulty]) << "the signed part keeps its image";
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(parts[0], parts[1]) << "the part as without the empty read";
   }
 }
 
