@@ -130,7 +130,9 @@ TEST(StationSafety, TerminalControlsInNamesAreShownNotObeyed) {
   ASSERT_EQ(0, text.status) << text.out << text.err;
   EXPECT_NE(std::string::npos, text.out.find("ok\\x1b[8m\\x1b]0;owned\\x07 ")) << text.out;
   // The stand-in passes the C1 character through; Windows' code page makes it '?' before it is shown.
-  if (!UnderWine()) EXPECT_NE(std::string::npos, text.out.find("\\x9b31m")) << text.out;
+  if (!UnderWine()) {
+    EXPECT_NE(std::string::npos, text.out.find("\\x9b31m")) << text.out;
+  }
   const Outcome json = Tool(work, world, {"--json", "list"});
   EXPECT_NE(std::string::npos, json.out.find("ok\\u001b[8m")) << json.out;
   const Outcome missing = Tool(work, world, {"list", "--device", "x\x1b[2J"});
@@ -140,6 +142,32 @@ TEST(StationSafety, TerminalControlsInNamesAreShownNotObeyed) {
     EXPECT_EQ(std::string::npos, all.find('\x1b'));
     EXPECT_EQ(std::string::npos, all.find('\x07'));
     EXPECT_EQ(std::string::npos, all.find("\xc2\x9b"));
+  }
+}
+
+// The ledger's rows come from every station: exported to standard output
+// they show no terminal control, and no cell runs as a formula; a file of
+// them (-o) keeps every byte.
+TEST(StationSafety, TheExportShowsNoControlsAndRunsNoFormulas) {
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const fs::path world = work / "world.toml";
+  WriteText(world, "trace = \"trace.log\"\n[[device]]\nname = \"=1+1\\u001b[8m\"\nchip_id = 18\nchip_config = 0x10\n"
+                   "[device.eeprom]\nsize = 256\nfile = \"eeprom0.bin\"\n");
+  const std::string ledger = "Driver=SQLite3;Database=" + (work / "l.db").string();
+  const Outcome write = Tool(work, world, {"eeprom", "write", "t.bin", "--device", "=1+1", "--serial", "SN{n}",
+                                           "--ledger", ledger, "--no-backup"});
+  ASSERT_EQ(0, write.status) << write.out << write.err;
+  const Outcome shown = Tool(work, world, {"ledger", "export", "--ledger", ledger});
+  ASSERT_EQ(0, shown.status) << shown.err;
+  EXPECT_NE(std::string::npos, shown.out.find(",'=1+1\\x1b[8m,SN1,ok,")) << shown.out;
+  EXPECT_EQ(std::string::npos, shown.out.find('\x1b'));
+  const Outcome file = Tool(work, world, {"ledger", "export", "--ledger", ledger, "-o", "rows.csv"});
+  ASSERT_EQ(0, file.status) << file.err;
+  EXPECT_NE(std::string::npos, ReadText(work / "rows.csv").find(",'=1+1\x1b[8m,SN1,ok,"));
+  if (!UnderWine()) {
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+              fs::status(work / "rows.csv").permissions() & fs::perms::mask);
   }
 }
 
