@@ -45,7 +45,8 @@ class Simulation {
   std::vector<std::shared_ptr<SimDevice>> devices_;
 };
 
-// The current world, loading it first if need be (and exiting on a bad one).
+// The current world, loading it first if need be; nullptr when it cannot be
+// loaded (the reason said once on standard error): every call made on it fails.
 std::shared_ptr<Simulation> CurrentWorld();
 
 // Replace the current world; on failure it is left as it was.

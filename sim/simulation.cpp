@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 std::shared_ptr<Simulation> g_world;
+bool g_told = false;  // a bad world's reason is said once, not at every call
 
 bool Install(bool read, WorldDesc desc, std::string *error) {
   if (!read) return false;
@@ -59,11 +60,14 @@ std::shared_ptr<Simulation> CurrentWorld() {
       path && path[0] != '\0' ? ReadWorldFile(path, &desc, &error) : BuiltInWorld(&desc, &error);
   if (read) g_world = Simulation::Create(std::move(desc), &error);
   if (g_world) return g_world;
-  lock.unlock();
-  // A program cannot run in a world that is not what its file says.
-  fprintf(stderr, "%s\n", error.c_str());
-  fflush(stderr);
-  exit(2);
+  // No world: the caller's call fails. A library never ends the program
+  // that loaded it; the reason is said once, for whoever runs it.
+  if (!g_told) {
+    g_told = true;
+    fprintf(stderr, "%s\n", error.c_str());
+    fflush(stderr);
+  }
+  return nullptr;
 }
 
 bool LoadWorldText(const std::string &toml, const std::string &source, const std::string &baseDir,
@@ -88,11 +92,12 @@ bool LoadBuiltInWorld(std::string *error) {
 void ResetWorld() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_world.reset();
+  g_told = false;
 }
 
 std::shared_ptr<Board> DeviceBoard(size_t index) {
   std::shared_ptr<Simulation> world = CurrentWorld();
-  if (index >= world->devices().size()) return nullptr;
+  if (!world || index >= world->devices().size()) return nullptr;
   return world->devices()[index]->board;
 }
 

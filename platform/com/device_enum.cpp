@@ -78,7 +78,9 @@ class SystemDeviceEnum final : public ICreateDevEnum, public QvRefCounted<System
     if (!ppEnumMoniker) return E_POINTER;
     *ppEnumMoniker = NULL;
     if (clsidDeviceClass != CLSID_VideoInputDeviceCategory) return S_FALSE;
-    Devices devices = qvsim::CurrentWorld()->devices();
+    const std::shared_ptr<qvsim::Simulation> world = qvsim::CurrentWorld();
+    if (!world) return E_FAIL;  // no world to enumerate
+    Devices devices = world->devices();
     if (devices.empty()) return S_FALSE;
     *ppEnumMoniker = new MonikerEnum(std::move(devices), 0);
     return S_OK;

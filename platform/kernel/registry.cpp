@@ -86,7 +86,8 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesire
   if (samDesired & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK))
     return ERROR_ACCESS_DENIED;
   if (lpSubKey && lpSubKey[0] != '\0') path = path.empty() ? lpSubKey : path + "\\" + lpSubKey;
-  if (!KeyExists(qvsim::CurrentWorld()->desc(), path)) return ERROR_FILE_NOT_FOUND;
+  const std::shared_ptr<qvsim::Simulation> world = qvsim::CurrentWorld();
+  if (!world || !KeyExists(world->desc(), path)) return ERROR_FILE_NOT_FOUND;
   std::lock_guard<std::mutex> lock(g_mutex);
   uintptr_t handle = g_nextHandle++;
   g_open[handle] = path;
@@ -107,6 +108,7 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
       break;
   }
   std::shared_ptr<qvsim::Simulation> world = qvsim::CurrentWorld();
+  if (!world) return ERROR_FILE_NOT_FOUND;
   const qvsim::RegistryValue *value =
       FindValue(world->desc(), path, lpValueName ? lpValueName : "");
   if (!value) return ERROR_FILE_NOT_FOUND;

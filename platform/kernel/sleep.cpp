@@ -7,7 +7,7 @@
 #include "sim_world.h"
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
-  qvsim::CurrentWorld()->TraceSleep(dwMilliseconds);
+  if (const auto world = qvsim::CurrentWorld()) world->TraceSleep(dwMilliseconds);
   if (dwMilliseconds == 0) {
     sched_yield();  // Sleep(0) gives up the rest of the time slice
     return;

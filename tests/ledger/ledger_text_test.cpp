@@ -124,8 +124,8 @@ TEST(LedgerReport, AuditTextKeepsEachFindingOnOneLine) {
   report.gaps.push_back({"SN{n:04}", 13, {}});
   EXPECT_EQ(AuditText(report),
             "duplicate SN0003: rows 4, 9, 11\n"
-            "unfinished SN0007: row 7, station S 2, path usb-1, since 2024-05-01T10:00:00Z\n"
-            "failed SN0008: row 8: verify:  word 3\n"
+            "unfinished SN0007: row 7, station S\\x0a2, path usb-1, since 2024-05-01T10:00:00Z\n"
+            "failed SN0008: row 8: verify:\\x0d\\x0aword 3\n"
             "gap SN{n:04} 12: rows 10 (failed), 14 (released)\n"
             "gap SN{n:04} 13: no row\n"
             "total: duplicates 1, unfinished 1, failed 1, gaps 2\n");

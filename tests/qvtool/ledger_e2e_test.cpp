@@ -181,17 +181,22 @@ TEST(LedgerReach, AnUnreachableLedgerIsStatus3AndKeepsItsPassword) {
   std::vector<std::string> connections = {"Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=1;Database=d;"
                                           "Username=u;PWD=Sesame-4711"};
   if (FindPgServer(&server, &why)) connections.push_back(server.loopback + ";Password=Sesame-4711");
+  // A password is given in the environment, never in an argument.
   for (const std::string &connection : connections) {
-    const Outcome run = Tool(work, world, {"eeprom", "write", "t.bin", "--serial", "SN{n}", "--ledger", connection});
+    setenv("QVTOOL_LEDGER", connection.c_str(), 1);
+    const Outcome run = Tool(work, world, {"eeprom", "write", "t.bin", "--serial", "SN{n}"});
     EXPECT_EQ(3, run.status) << run.out << run.err;
     EXPECT_NE(std::string::npos, run.err.find("PostgreSQL Unicode")) << run.err;
     EXPECT_EQ(std::string::npos, (run.out + run.err).find("Sesame")) << run.err;
     EXPECT_FALSE(fs::exists(work / "trace.log") && !ReadText(work / "trace.log").empty()) << "a board was touched";
-    const Outcome audit = Tool(work, world, {"ledger", "audit", "--ledger", connection});
+    const Outcome audit = Tool(work, world, {"ledger", "audit"});
     EXPECT_EQ(3, audit.status);
     EXPECT_EQ(std::string::npos, (audit.out + audit.err).find("Sesame")) << audit.err;
+    unsetenv("QVTOOL_LEDGER");
   }
-  EXPECT_NE(std::string::npos, Tool(work, world, {"ledger", "audit", "--ledger", connections[0]}).err.find("08001"));
+  setenv("QVTOOL_LEDGER", connections[0].c_str(), 1);
+  EXPECT_NE(std::string::npos, Tool(work, world, {"ledger", "audit"}).err.find("08001"));
+  unsetenv("QVTOOL_LEDGER");
   // Without serial numbers there is nothing to record: --ledger is a usage
   // mistake, QVTOOL_LEDGER (a station's standing setting) is not needed.
   const Outcome bare = Tool(work, world, {"eeprom", "write", "t.bin", "--ledger", connections[0]});

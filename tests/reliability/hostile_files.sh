@@ -62,6 +62,13 @@ expect_once() {
   n=$(grep -cF -- "$1" <<<"$err")
   [ "$n" -eq 1 ] || fail "\"$1\" on stderr $n times, wanted once"
 }
+# A world that cannot be loaded ends no program: the simulated board's calls
+# fail, the program says it finds no board, the reason is said once.
+expect_no_world() {
+  expect_status 0
+  expect_out "box \"$title\" \"Device unplugged OR QAVRO interface not found\""
+  expect_once "$1"
+}
 # The EEPROM file as it was and nothing else beside it.
 expect_intact() {
   cmp -s "$1" "$2" || fail "$1 changed"
@@ -77,7 +84,7 @@ case_wrong_size() {
   cp "$dir/eeprom.bin" "$dir/before"
   world eeprom.bin
   run
-  expect_status 2
+  expect_no_world "device.eeprom.file: $dir/eeprom.bin holds 7 bytes, must hold 256"
   expect_err "world.toml:"
   expect_err "device.eeprom.file: $dir/eeprom.bin holds 7 bytes, must hold 256"
   expect_intact "$dir/eeprom.bin" "$dir/before"
@@ -88,7 +95,7 @@ case_too_long() {
   cp "$dir/eeprom.bin" "$dir/before"
   world eeprom.bin
   run
-  expect_status 2
+  expect_no_world "holds 512 bytes, must hold 256"
   expect_err "holds 512 bytes, must hold 256"
   expect_intact "$dir/eeprom.bin" "$dir/before"
 }
@@ -97,7 +104,7 @@ case_a_folder() {
   mkdir "$dir/eeprom.bin"
   world eeprom.bin
   run
-  expect_status 2
+  expect_no_world "cannot read $dir/eeprom.bin: Is a directory"
   expect_err "cannot read $dir/eeprom.bin: Is a directory"
   [ -d "$dir/eeprom.bin" ] || fail "the folder is gone"
 }
@@ -109,7 +116,7 @@ case_unreadable() {
   cp "$signed" "$dir/before"
   world eeprom.bin
   run "${as_user[@]}"
-  expect_status 2
+  expect_no_world "cannot read $dir/eeprom.bin: Permission denied"
   expect_err "cannot read $dir/eeprom.bin: Permission denied"
   expect_intact "$dir/eeprom.bin" "$dir/before"
 }
@@ -118,7 +125,7 @@ case_folder_is_a_file() {
   echo plain >"$dir/plain"
   world plain/eeprom.bin
   run
-  expect_status 2
+  expect_no_world "cannot read $dir/plain/eeprom.bin: Not a directory"
   expect_err "cannot read $dir/plain/eeprom.bin: Not a directory"
 }
 
@@ -127,7 +134,7 @@ case_trace_cannot_be_written() {
   cp "$signed" "$dir/before"
   world eeprom.bin missing/trace.log
   run
-  expect_status 2
+  expect_no_world "trace: cannot open $dir/missing/trace.log: No such file or directory"
   expect_err "trace: cannot open $dir/missing/trace.log: No such file or directory"
   expect_intact "$dir/eeprom.bin" "$dir/before"
 }

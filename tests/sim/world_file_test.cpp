@@ -301,20 +301,29 @@ TEST_F(LazyWorld, BuiltInWorldKeepsItsEepromInTheStateFolder) {
   EXPECT_EQ(CurrentWorld()->devices()[0]->desc.eeprom.content, saved);
 }
 
-TEST_F(LazyWorld, BadWorldEndsTheProcessWithStatusTwo) {
-  dir_.Write("bad.toml", "[[device]]\n[device.eeprom]\nsize = 100\n");
-  std::string path = dir_.File("bad.toml");
-  setenv("QV_SIM", path.c_str(), 1);
-  EXPECT_EXIT(CurrentWorld(), testing::ExitedWithCode(2),
-              testing::Eq(path + ":3: device.eeprom.size: must be 128 or 256\n"));
-}
-
-TEST_F(LazyWorld, BadBuiltInEepromEndsTheProcessWithStatusTwo) {
+// A library never ends the program that loaded it: a world that cannot be
+// loaded fails each call made on it, and its reason is said once.
+TEST_F(LazyWorld, BadWorldFailsTheCallsAndSaysWhyOnce) {
   mkdir(dir_.File("qv").c_str(), 0777);
+  dir_.Write("bad.toml", "[[device]]\n[device.eeprom]\nsize = 100\n");
   dir_.WriteBytes("qv/eeprom.bin", std::vector<uint8_t>(10, 0));
-  EXPECT_EXIT(CurrentWorld(), testing::ExitedWithCode(2),
-              testing::Eq("built-in world: " + dir_.File("qv/eeprom.bin") +
-                          " holds 10 bytes, must hold 256\n"));
+  const struct {
+    std::string world;  // QV_SIM
+    std::string why;
+  } kCases[] = {
+      {dir_.File("bad.toml"), dir_.File("bad.toml") + ":3: device.eeprom.size: must be 128 or 256\n"},
+      {"", "built-in world: " + dir_.File("qv/eeprom.bin") + " holds 10 bytes, must hold 256\n"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.why);
+    ResetWorld();
+    setenv("QV_SIM", c.world.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CurrentWorld(), nullptr);
+    EXPECT_EQ(DeviceBoard(0), nullptr);
+    EXPECT_EQ(CurrentWorld(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.why);
+  }
 }
 
 }  // namespace

@@ -34,8 +34,18 @@ std::string LostInArguments(int argc, char **argv) {
   // Split alike, argument i of one is argument i of the other.
   for (int i = 1; i < argc && wideCount == argc && lost.empty(); ++i) {
     if (AnsiToWide(argv[i]) == wide[i]) continue;
+    // Named by its place, never shown: it may be a connection string and
+    // its password. Only what cannot hold one shows the character.
     const std::string typed = WideToUtf8(wide[i]);
-    lost = "argument \"" + typed + "\": \"" + FirstUncarried(typed) + "\" cannot be stored in this system's code page";
+    const std::string before = i > 1 ? argv[i - 1] : "";
+    const bool option = typed.size() > 2 && typed.compare(0, 2, "--") == 0 && typed.find('=') != std::string::npos;
+    const std::string of = option ? typed.substr(0, typed.find('=')) : before.compare(0, 1, "-") == 0 ? before : "";
+    lost = "argument " + std::to_string(i) + (of.empty() ? std::string() : (option ? " (" : " (after ") + of + ")");
+    if (of.compare(0, 8, "--ledger") == 0) {
+      lost += " holds a character this system's code page cannot store";
+    } else {
+      lost += ": \"" + FirstUncarried(typed) + "\" cannot be stored in this system's code page";
+    }
   }
   LocalFree(wide);
   return lost;

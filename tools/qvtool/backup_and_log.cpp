@@ -2,14 +2,19 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
-#include "ledger_report.h"  // CsvField: the export writes the log's columns alike
+#include "csv_cells.h"  // the export writes the log's columns alike
 #include "os_files.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Read whole at each board: a log this large is years of a line's boards.
+constexpr size_t kLogLimit = size_t(1) << 30;
+
+}  // namespace
 
 
 std::string SaveBackup(const std::string &dir, const std::tm &now, const uint8_t *bytes, size_t size,
@@ -23,8 +28,8 @@ std::string SaveBackup(const std::string &dir, const std::tm &now, const uint8_t
   // Complete on the disk under a name of this process's own first, then
   // given the first free backup name: a failed backup leaves no file that
   // looks like one, and stations sharing the folder never take one name.
-  const std::string temp = (fs::path(dir) / (".qvtool-backup-" + UniqueTempTag() + ".tmp")).string();
-  if (!WriteFileSynced(temp, std::string(reinterpret_cast<const char *>(bytes), size), error)) {
+  const std::string temp = (fs::path(dir) / (".qvtool-backup-" + RandomTag() + ".tmp")).string();
+  if (!WriteNewFileSynced(temp, std::string(reinterpret_cast<const char *>(bytes), size), kModeShared, error)) {
     return std::string();
   }
   char stamp[32];
@@ -47,19 +52,14 @@ bool CheckBackupDir(const std::string &dir, std::string *error) {
     *error = dir + ": " + ec.message();
     return false;
   }
-  const std::string probe = (fs::path(dir) / (".qvtool-probe-" + UniqueTempTag() + ".tmp")).string();
-  if (!WriteFileSynced(probe, std::string(), error)) return false;
+  const std::string probe = (fs::path(dir) / (".qvtool-probe-" + RandomTag() + ".tmp")).string();
+  if (!WriteNewFileSynced(probe, std::string(), kModeShared, error)) return false;
   fs::remove(probe, ec);
   return true;
 }
 
 bool CheckLogWritable(const std::string &path, std::string *error) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) {
-    *error = path + ": cannot be written";
-    return false;
-  }
-  return true;
+  return AppendWhole(path, std::string(), kModeShared, error);
 }
 
 bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error) {
@@ -71,29 +71,30 @@ bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *e
 #endif
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::ofstream out(logPath, std::ios::binary | std::ios::app);
-  out << stamp << ',' << CsvField(row.device) << ',' << CsvField(row.serial) << ',' << CsvField(row.result)
-      << ',' << row.sha256 << ',' << CsvField(row.path) << ',' << CsvField(row.pattern) << "\n";
-  out.flush();
-  if (!out) {
-    *error = logPath + ": cannot be written";
-    return false;
-  }
-  return true;
+  // One write of the whole line: a full disk leaves none of it.
+  const std::string line = std::string(stamp) + ',' + CsvField(row.device) + ',' + CsvField(row.serial) + ',' +
+                           CsvField(row.result) + ',' + CsvField(row.sha256) + ',' + CsvField(row.path) + ',' +
+                           CsvField(row.pattern) + "\n";
+  return AppendWhole(logPath, line, kModeShared, error);
 }
 
 bool ReadLogRows(const std::string &logPath, std::vector<std::vector<std::string>> *rows, std::string *error) {
   rows->clear();
-  std::error_code ec;
-  if (!fs::exists(logPath, ec)) return true;
-  std::ifstream in(logPath, std::ios::binary);
-  if (!in) {
-    *error = logPath + ": cannot be read";
-    return false;
+  std::string text;
+  uint64_t size = 0;
+  switch (ReadFileCapped(logPath, kLogLimit, true, &text, &size, error)) {
+    case ReadResult::Missing:
+      return true;
+    case ReadResult::TooLarge:
+      *error = logPath + ": larger than " + std::to_string(kLogLimit) + " bytes: start a new log";
+      return false;
+    case ReadResult::Failed:
+      return false;
+    case ReadResult::Ok:
+      break;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // CSV as CsvField writes it: a quoted field may hold ',', '"' doubled, CR
-  // and LF.
+  // and LF; a cell made no formula has its '\'' taken off.
   std::vector<std::string> row(1);
   bool quoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -112,12 +113,16 @@ bool ReadLogRows(const std::string &logPath, std::vector<std::vector<std::string
     } else if (c == ',') {
       row.emplace_back();
     } else if (c == '\n') {
+      for (std::string &field : row) field = CsvCellValue(field);
       rows->push_back(row);
       row.assign(1, std::string());
     } else if (c != '\r') {
       row.back() += c;
     }
   }
-  if (row.size() > 1 || !row.front().empty()) rows->push_back(row);
+  if (row.size() > 1 || !row.front().empty()) {
+    for (std::string &field : row) field = CsvCellValue(field);
+    rows->push_back(row);
+  }
   return true;
 }

@@ -17,7 +17,8 @@ std::string SaveBackup(const std::string &dir, const std::tm &now, const uint8_t
 // removes the file; false with the reason.
 bool CheckBackupDir(const std::string &dir, std::string *error);
 
-// Whether lines can be appended to the log at path (made when missing).
+// Whether lines can be appended to the log at path (made when missing, mode
+// 0640; a link or a file of several names is refused).
 bool CheckLogWritable(const std::string &path, std::string *error);
 
 // One board's line in the station log.
@@ -33,9 +34,10 @@ struct LogRow {
 
 // Appends "time,device,serial,result,sha256,path,pattern" (time in ISO 8601,
 // UTC; the last two after the older columns, so older readers still find
-// theirs). Not safe from two threads at once on one log: StationLog is.
+// theirs), whole or not at all (AppendWhole). Not safe from two threads at
+// once on one log: StationLog is.
 bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error);
 
-// A log's rows as read back: every field, unquoted; rows of older logs have
-// fewer fields. A missing log has none.
+// A log's rows as read back: every field, unquoted (CsvCellValue); rows of
+// older logs have fewer fields. A missing log has none; a link is refused.
 bool ReadLogRows(const std::string &logPath, std::vector<std::vector<std::string>> *rows, std::string *error);

@@ -13,6 +13,7 @@
 #include "device_session.h"
 #include "eeprom_common.h"
 #include "image_files.h"
+#include "ledger_secret.h"
 #include "interrupts.h"
 #include "list_order.h"
 #include "progress_port.h"
@@ -239,7 +240,7 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   if (cl.Has("--backup-dir")) opt.backupDir = cl.Value("--backup-dir");
   opt.pattern = cl.Value("--serial");
   const bool serials = cl.Has("--serial");
-  const std::string ledger = LedgerConnection(cl);  // only for serials
+  std::string ledger = LedgerConnection(cl);  // only for serials
   // The ledger records serial numbers: asked for by name without one, it
   // would record nothing. (QVTOOL_LEDGER, a station's standing setting, is
   // simply not needed then.)
@@ -249,6 +250,10 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   }
   if (cl.Has("--station") && !serials) {
     out.Error(UsageMistake(cl, "--station needs --serial"));
+    return kExitUsage;
+  }
+  if (serials && !ApplyLedgerSecret(cl, &ledger, &error)) {
+    out.Error(error);
     return kExitUsage;
   }
   const std::time_t started = std::time(nullptr);

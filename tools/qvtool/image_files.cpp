@@ -4,14 +4,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "decoded_form.h"
 #include "toml_reader.h"
 
 namespace {
+
+// A decoded form is a few kilobytes, comments and all; a megabyte is room
+// for any an operator writes.
+constexpr size_t kDecodedLimit = size_t(1) << 20;
 
 bool EndsWith(const std::string &s, const char *suffix) {
   const size_t n = std::strlen(suffix);
@@ -20,14 +22,6 @@ bool EndsWith(const std::string &s, const char *suffix) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string &path, std::string *out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  *out = text.str();
-  return !in.bad();
-}
 
 ImageForm FormOf(const std::string &path) {
   return EndsWith(path, ".toml") ? ImageForm::Decoded : ImageForm::Raw;
@@ -39,10 +33,24 @@ bool LoadImageFile(const std::string &path, ConfigImage *img, std::string *error
     *error = path + ": unknown kind of file (a raw image is FILE.bin, a decoded one FILE.toml)";
     return false;
   }
+  // Its size is checked before it is read: a file of gigabytes is no image,
+  // and reading it would take as much memory.
   std::string data;
-  if (!ReadWholeFile(path, &data)) {
-    *error = path + ": cannot be read";
-    return false;
+  uint64_t size = 0;
+  const size_t limit = decoded ? kDecodedLimit : kImageSize;
+  switch (ReadFileCapped(path, limit, false, &data, &size, error)) {
+    case ReadResult::Missing:
+    case ReadResult::Failed:
+      *error = path + ": cannot be read";
+      return false;
+    case ReadResult::TooLarge:
+      *error = path + ": " + (size > 0 ? std::to_string(size) + " bytes" : std::string("more than ") +
+                                                                              std::to_string(limit) + " bytes") +
+               (decoded ? "; a decoded image is at most " + std::to_string(kDecodedLimit)
+                        : std::string("; a raw image has 256 (or 128, from a 128-byte part)"));
+      return false;
+    case ReadResult::Ok:
+      break;
   }
   if (!decoded) {
     if (data.size() != kImageSize && data.size() != kImageSize / 2) {
@@ -81,5 +89,5 @@ bool SaveImageFile(const std::string &path, const ConfigImage &img, size_t size,
   }
   // Complete under a name of its own first: a failed write never leaves a
   // truncated file under the name asked for (nor spoils one already there).
-  return ReplaceFileDurably(path, path + ".tmp-" + UniqueTempTag(), data, error);
+  return ReplaceFileDurably(path, data, kModeDocument, error);
 }

@@ -8,7 +8,8 @@
 
 #include "config_image.h"
 
-// False with a message naming the file (and, for a decoded file, the line).
+// False with a message naming the file (and, for a decoded file, the line);
+// a file larger than its form can be is refused before it is read.
 bool LoadImageFile(const std::string &path, ConfigImage *img, std::string *error);
 
 enum class ImageForm { Raw, Decoded };
@@ -19,6 +20,3 @@ ImageForm FormOf(const std::string &path);
 // Writes bytes [0, size) raw, or the decoded form; "-" writes to standard output.
 bool SaveImageFile(const std::string &path, const ConfigImage &img, size_t size, ImageForm form,
                    std::string *error);
-
-// Whole file (or standard input for "-") as bytes.
-bool ReadWholeFile(const std::string &path, std::string *out);

@@ -10,8 +10,8 @@ namespace {
 // nlohmann/json escapes what JSON needs escaped, and bytes that are no UTF-8
 // (a file or a device name can hold any) become U+FFFD instead of an
 // exception or a line no JSON reader takes. It writes \b \t \n \f \r as
-// such and DEL raw; our lines have always carried \u00XX for every control
-// character and for DEL, and still do.
+// such and DEL and C1 (U+0080-U+009F) raw; our lines carry \u00XX for every
+// control character, DEL and C1 alike, so that none reaches a terminal.
 std::string Quoted(const std::string &text) {
   const std::string json = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   static const char kShort[] = "btnfr";
@@ -31,6 +31,11 @@ std::string Quoted(const std::string &text) {
       ++i;
     } else if (c == 0x7F) {
       out += "\\u007f";
+    } else if (c == 0xC2 && i + 1 < json.size() && static_cast<unsigned char>(json[i + 1]) <= 0x9F &&
+               static_cast<unsigned char>(json[i + 1]) >= 0x80) {
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(json[i + 1]));
+      out += code;
+      ++i;
     } else {
       out += static_cast<char>(c);
     }

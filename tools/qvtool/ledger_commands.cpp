@@ -4,8 +4,10 @@
 
 #include "commands.h"
 #include "ledger_report.h"
+#include "ledger_secret.h"
 #include "ledger_store.h"
 #include "os_files.h"
+#include "shown_text.h"
 #include "text_codepage.h"
 
 namespace {
@@ -13,12 +15,16 @@ namespace {
 // The ledger the command names (--ledger, else QVTOOL_LEDGER), opened; else
 // the exit status, the failure said.
 int OpenLedger(const CommandLine &cl, ToolOutput &out, std::unique_ptr<Ledger> *ledger) {
-  const std::string connection = LedgerConnection(cl);
+  std::string connection = LedgerConnection(cl);
   if (connection.empty()) {
     out.Error(UsageMistake(cl, "no ledger: give --ledger CONNECTION or set QVTOOL_LEDGER"));
     return kExitUsage;
   }
   std::string error;
+  if (!ApplyLedgerSecret(cl, &connection, &error)) {
+    out.Error(error);
+    return kExitUsage;
+  }
   *ledger = Ledger::Open(connection, &error);
   if (*ledger) return kExitOk;
   out.Error(error);
@@ -85,12 +91,17 @@ int RunLedgerExport(const CommandLine &cl, ToolOutput &out) {
   const std::string csv = ExportCsv(rows);
   const std::string path = cl.Value("-o", "-");
   if (path == "-") {
-    std::fwrite(csv.data(), 1, csv.size(), stdout);
+    // Perhaps a terminal: control characters as \xNN, line by line; a file
+    // (-o) keeps every byte.
+    for (const std::string &line : LinesOf(csv)) {
+      const std::string shown = ShownText(line) + '\n';
+      std::fwrite(shown.data(), 1, shown.size(), stdout);
+    }
     std::fflush(stdout);
     return kExitOk;
   }
-  // Complete or not there: a side file renamed into place.
-  if (!ReplaceFileDurably(path, path + "." + UniqueTempTag() + ".tmp", csv, &error)) {
+  // Complete or not there: a new side file renamed into place.
+  if (!ReplaceFileDurably(path, csv, kModeShared, &error)) {
     out.Error(error);
     return kExitFailed;
   }

@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <csignal>
 #endif
 
 #include "argument_check.h"
@@ -47,6 +49,10 @@ int main(int argc, char **argv) {
 #ifdef _WIN32
   // Raw images go to standard output byte for byte.
   _setmode(_fileno(stdout), _O_BINARY);
+#else
+  // A file size limit fails the write (EFBIG), as a full disk does, instead
+  // of ending the station between a board's writes.
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
   CommandLine cl;
   std::string text;

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -18,6 +16,8 @@ namespace {
 
 constexpr auto kLockPoll = std::chrono::milliseconds(5);
 constexpr auto kLockWait = std::chrono::seconds(30);
+// The largest number and a line end, with room: anything larger is no counter.
+constexpr size_t kCounterLimit = 64;
 
 std::string Digits(uint64_t v, int width) {
   std::string text = std::to_string(v);
@@ -105,19 +105,20 @@ bool CounterLock::Acquire(std::string *error) {
 }
 
 bool CounterLock::ReadNext(uint64_t *next, std::string *error) {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) {
+  std::string s;
+  uint64_t size = 0;
+  switch (ReadFileCapped(path_, kCounterLimit, true, &s, &size, error)) {
+    case ReadResult::Missing:
       *next = 1;
       return true;
-    }
-    *error = path_ + ": cannot be read";
-    return false;
+    case ReadResult::Failed:
+      return false;
+    case ReadResult::TooLarge:  // no number: said below
+      s = "x";
+      break;
+    case ReadResult::Ok:
+      break;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
   // Digits and one line end, as this tool and any editor write it; a blank
   // on either side is refused alike.
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, "\r\n") == 0) {
@@ -142,12 +143,22 @@ bool CounterLock::WriteNext(uint64_t next, std::string *error) {
     *error = path_ + ": the counter cannot go past 18446744073709551615";
     return false;
   }
+  // Replaced by a rename, a link would simply go: one is refused as the
+  // reading refuses it, not silently undone.
+  if (IsLink(path_)) {
+    *error = path_ + ": a symbolic link: refused (it could point anywhere)";
+    return false;
+  }
   std::error_code ec;
-  const fs::file_status status = fs::status(path_, ec);
+  const fs::file_status status = fs::symlink_status(path_, ec);
   const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   if (fs::exists(status) && (status.permissions() & writable) == fs::perms::none) {
     *error = path_ + ": the counter file is read-only";
     return false;
   }
-  return ReplaceFileDurably(path_, path_ + ".new", std::to_string(next) + "\n", error);
+  // The mode it was given stays; a new counter is the line's record.
+  const unsigned mode = fs::is_regular_file(status)
+                            ? static_cast<unsigned>(status.permissions() & fs::perms::mask) & 0777u
+                            : kModeShared;
+  return ReplaceFileDurably(path_, std::to_string(next) + "\n", mode, error);
 }

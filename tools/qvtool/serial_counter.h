@@ -5,8 +5,10 @@
 // on a lock file beside it (FILE.lock, flock or LockFileEx): the lock ends
 // with the process that holds it, so a station killed while holding it
 // leaves nothing that stops the next run. Each new value is written to a
-// side file, flushed to the disk and renamed over the counter, so a reader
-// never sees half a number and a number once recorded survives a crash.
+// new side file of a random name, flushed to the disk and renamed over the
+// counter, so a reader never sees half a number and a number once recorded
+// survives a crash. A counter or lock file that is a link is refused, and the
+// lock file is this account's alone (0600).
 #pragma once
 
 #include <cstdint>

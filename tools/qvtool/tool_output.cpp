@@ -1,6 +1,8 @@
 #include "tool_output.h"
 
 #include <cstdio>
+
+#include "shown_text.h"
 #ifdef _WIN32
 #include <io.h>
 #define QV_ISATTY _isatty
@@ -17,14 +19,14 @@ ToolOutput::ToolOutput(bool json)
 void ToolOutput::Result(const std::string &text, const JsonLine &json) {
   std::lock_guard<std::mutex> hold(lock_);
   ClearProgress();
-  std::printf("%s\n", json_ ? json.Text().c_str() : text.c_str());
+  std::printf("%s\n", json_ ? json.Text().c_str() : ShownText(text).c_str());
   std::fflush(stdout);
 }
 
 void ToolOutput::Error(const std::string &message) {
   std::lock_guard<std::mutex> hold(lock_);
   ClearProgress();
-  std::fprintf(stderr, "qvtool: %s\n", message.c_str());
+  std::fprintf(stderr, "qvtool: %s\n", ShownText(message).c_str());
   if (json_) {
     std::printf("%s\n", JsonLine().Add("ok", false).Add("error", message).Text().c_str());
     std::fflush(stdout);
@@ -34,7 +36,7 @@ void ToolOutput::Error(const std::string &message) {
 void ToolOutput::Note(const std::string &message) {
   std::lock_guard<std::mutex> hold(lock_);
   ClearProgress();
-  std::fprintf(stderr, "qvtool: %s\n", message.c_str());
+  std::fprintf(stderr, "qvtool: %s\n", ShownText(message).c_str());
 }
 
 void ToolOutput::Progress(const std::string &text) {
@@ -67,7 +69,7 @@ void ToolOutput::BoardState(size_t slot, const std::string &state) {
 void ToolOutput::ShowProgress(const std::string &text) {
   if (!terminal_) return;
   // 79 columns at most: a line that wraps can no longer be overwritten.
-  std::fprintf(stderr, "\r%-79.79s", text.c_str());
+  std::fprintf(stderr, "\r%-79.79s", ShownText(text).c_str());
   std::fflush(stderr);
   progressShown_ = true;
 }

@@ -1,6 +1,7 @@
 // What the tool prints: one line per result (text, or a JSON object with
 // --json), errors on standard error, and progress only on a terminal. Safe to
-// call from the workers of a gang: every line goes out whole.
+// call from the workers of a gang: every line goes out whole. Text lines show
+// control characters as \xNN (ShownText): names and rows come from outside.
 #pragma once
 
 #include <mutex>

@@ -9,6 +9,8 @@
 ;   /BOARD       take the simulated board (training machines)
 ;   /PATH=USER   put qvtool's folder on this user's PATH (ALL: every user's;
 ;                NONE: leave PATH alone, the default)
+; With /PATH=ALL every user runs what the folder holds: a /D= folder other
+; than Program Files must be writable by administrators only (README.md).
 ; Called last in .onInit, after the previous installation's components are
 ; read back, so that the command line wins.
 Function qvCommandLine

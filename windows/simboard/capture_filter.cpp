@@ -115,7 +115,9 @@ class CaptureFilter final : public IBaseFilter,
       if (*end) index = -1;
     }
     VariantClear(&v);
-    const auto &devices = CurrentWorld()->devices();
+    const auto world = CurrentWorld();
+    if (!world) return E_FAIL;  // no world: this call fails, the program goes on
+    const auto &devices = world->devices();
     if (index < 0 || (size_t)index >= devices.size()) return E_INVALIDARG;
     if (!devices[index]->desc.bind) return E_FAIL;
     device_ = devices[index];

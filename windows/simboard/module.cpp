@@ -81,7 +81,7 @@ extern "C" __declspec(dllexport) HRESULT WINAPI QvSimRegisterWorld(char *why, DW
 }
 
 extern "C" __declspec(dllexport) void WINAPI QvSimSleep(DWORD milliseconds) {
-  CurrentWorld()->TraceSleep(milliseconds);
+  if (const auto world = CurrentWorld()) world->TraceSleep(milliseconds);
   Sleep(milliseconds);
 }
 

@@ -184,6 +184,27 @@ TEST_F(Enumeration, EmptyOrOtherCategoryGivesSFalseAndNoEnumerator) {
   devEnum->Release();
 }
 
+// A world file that cannot be loaded fails the enumeration; the program
+// that asked lives on to say so.
+TEST_F(Enumeration, ABadWorldFailsTheEnumerationNotTheProgram) {
+  qvsim::ResetWorld();
+  const std::string bad = dir_.path() + "/bad.toml";
+  FILE *f = fopen(bad.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("[[device]]\n[device.eeprom]\nsize = 100\n", f);
+  fclose(f);
+  setenv("QV_SIM", bad.c_str(), 1);
+  testing::internal::CaptureStderr();
+  HRESULT hr = S_OK;
+  EXPECT_EQ(VideoDevices(&hr), nullptr);
+  EXPECT_EQ(hr, E_FAIL);
+  HKEY key = NULL;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  Sleep(0);
+  unsetenv("QV_SIM");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("must be 128 or 256"), std::string::npos);
+}
+
 TEST_F(Enumeration, BindsAsTheWorldSays) {
   struct Case {
     ULONG index;

@@ -1,23 +1,10 @@
 #include "ledger_report.h"
 
-std::string CsvField(const std::string &text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
+#include "shown_text.h"
 
 namespace {
 
-std::string OneLine(std::string text) {
-  for (char &c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  }
-  return text;
-}
+std::string OneLine(const std::string &text) { return ShownText(text); }
 
 std::string Result(const LedgerRow &row) {
   if (row.state == "verified" || row.state == "adopted") return "ok";

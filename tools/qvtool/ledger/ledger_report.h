@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "csv_cells.h"  // the station log and the export write their fields alike
 #include "ledger_store.h"
-
-// text as one CSV field: quoted when it holds ',', '"', CR or LF, with '"'
-// doubled. The station log and the export write their fields alike.
-std::string CsvField(const std::string &text);
 
 // CSV, one line per row after the header
 //   time,device,serial,result,sha256,path,pattern,number,station,
@@ -16,8 +13,8 @@ std::string CsvField(const std::string &text);
 // whose first six columns are the station log's: time is ended_utc, else
 // started_utc; result is "ok" (verified, adopted), "reserved", or
 // "failed: ERROR" ("failed" with no error) for the rest; sha256 is the
-// image's. A field holding ',', '"', CR or LF is quoted, '"' doubled. Lines
-// end in LF.
+// image's. Each field as CsvField writes it (quoted, or made no formula).
+// Lines end in LF.
 std::string ExportCsv(const std::vector<LedgerRow> &rows);
 
 // One line per finding, then a count, each ending in LF:
@@ -27,5 +24,5 @@ std::string ExportCsv(const std::vector<LedgerRow> &rows);
 //   gap PATTERN NUMBER: rows ID (STATE), ID (STATE)...
 //   gap PATTERN NUMBER: no row
 //   total: duplicates N, unfinished N, failed N, gaps N
-// Control characters in a value show as spaces, so a finding stays a line.
+// Control characters in a value show as \xNN (ShownText), so a finding stays a line.
 std::string AuditText(const AuditReport &report);
