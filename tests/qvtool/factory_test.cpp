@@ -235,8 +235,16 @@ TEST(Factory, AnInterruptedRunLogsItsBoardAndBlocksNobody) {
     const pid_t pid = Start(work, world, Under().tool,
                             {"eeprom", "write", "t.bin", "--serial", "{n}", "--log", "log.csv"}, "tool");
     // Into the write: past the read's 64 pauses, its failed attempts pause.
-    for (int i = 0; i < 200 && Count(ReadText(work / "trace.log"), "sleep 2") < 80; ++i) {
+    // However long a loaded machine takes to get there: a signal before the
+    // program's handler is in place would test nothing of it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Count(ReadText(work / "trace.log"), "sleep 2") < 80 && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (Count(ReadText(work / "trace.log"), "sleep 2") < 80) {
+      kill(pid, SIGKILL);
+      Finish(pid, work, "tool");
+      FAIL() << "the write never began";
     }
     const pid_t target = wine ? WindowsProgramIn(work) : pid;
     ASSERT_GT(target, 0) << "the Windows program was not found";

@@ -160,7 +160,8 @@ pid_t WindowsProgramIn(const fs::path &work) {
 }
 
 Outcome KillWhenWriting(pid_t pid, const fs::path &work, const std::string &tag) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Long enough for a loaded machine's Wine start-up.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (Count(ReadText(work / "trace.log"), kDataWrite) < 1 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
