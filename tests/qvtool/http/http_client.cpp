@@ -1,6 +1,9 @@
 #include "http_client.h"
 
+#include <gtest/gtest.h>
+
 #include <boost/asio/connect.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 
@@ -12,16 +15,27 @@ namespace {
 
 tcp::endpoint Loopback(uint16_t port) { return tcp::endpoint(asio::ip::make_address("127.0.0.1"), port); }
 
+// A server that never answers fails the test instead of hanging it.
+const auto kPatience = std::chrono::seconds(20);
+
 }  // namespace
 
 HttpReply Exchange(uint16_t port, const std::string &request) {
   asio::io_context io;
-  tcp::socket socket(io);
-  socket.connect(Loopback(port));
-  asio::write(socket, asio::buffer(request));
+  boost::beast::tcp_stream stream(io);
   boost::beast::flat_buffer buffer;
   HttpReply reply;
-  http::read(socket, buffer, reply);
+  boost::system::error_code result;
+  stream.expires_after(kPatience);
+  stream.async_connect(Loopback(port), [&](boost::system::error_code ec) {
+    if (ec) return void(result = ec);
+    asio::async_write(stream, asio::buffer(request), [&](boost::system::error_code ec, size_t) {
+      if (ec) return void(result = ec);
+      http::async_read(stream, buffer, reply, [&](boost::system::error_code ec, size_t) { result = ec; });
+    });
+  });
+  io.run();
+  if (result) throw boost::system::system_error(result, "no whole reply");
   return reply;
 }
 
@@ -44,8 +58,21 @@ EventClient::EventClient(uint16_t port, int receiveBuffer) {
 }
 
 bool EventClient::ReadLine(std::string *line) {
-  boost::system::error_code ec;
-  const size_t size = asio::read_until(socket_, asio::dynamic_buffer(pending_), '\n', ec);
+  boost::system::error_code ec = asio::error::timed_out;
+  size_t size = 0;
+  io_.restart();
+  asio::async_read_until(socket_, asio::dynamic_buffer(pending_), '\n',
+                         [&](boost::system::error_code result, size_t n) {
+                           ec = result;
+                           size = n;
+                         });
+  if (io_.run_for(kPatience) == 0 || !io_.stopped()) {
+    socket_.cancel();
+    io_.restart();
+    io_.run();
+    ADD_FAILURE() << "no line from the event stream in " << kPatience.count() << " s";
+    return false;
+  }
   if (ec) return false;
   line->assign(pending_, 0, size - 1);
   pending_.erase(0, size);

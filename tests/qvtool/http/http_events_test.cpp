@@ -23,8 +23,8 @@ std::unique_ptr<HttpServer> StartServer(HttpServer::Options options = HttpServer
 
 // Polls until `done` holds or a generous deadline passes.
 template <typename Condition>
-bool Eventually(Condition done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+bool Eventually(Condition done, std::chrono::seconds patience = std::chrono::seconds(20)) {
+  const auto deadline = Clock::now() + patience;
   while (!done()) {
     if (Clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -84,7 +84,9 @@ TEST(HttpEvents, IdleStreamGetsHeartbeats) {
 }
 
 TEST(HttpEvents, AVanishedClientIsForgottenWithoutAnEvent) {
-  auto server = StartServer();
+  HttpServer::Options options;
+  options.heartbeat = std::chrono::hours(1);  // nor a heartbeat's failing write
+  auto server = StartServer(options);
   ASSERT_NE(server, nullptr);
   EventClient client(server->Port());
   EXPECT_EQ(server->Events()->Count().clients, 1u);
@@ -142,28 +144,39 @@ TEST(HttpEvents, SlowAndVanishedClientsCostThePublisherNothing) {
   const long kWindow = 1000;
   Clock::duration inPublish{};
   Clock::duration longest{};
-  for (size_t i = 0; i < kEvents; ++i) {
-    while (inOrder && static_cast<long>(i) - received > kWindow) std::this_thread::yield();
-    if (i == 1000) vanishing.Vanish();  // its queue is far from full
-    const std::string event = Numbered(i);
-    const auto start = Clock::now();
-    server->Events()->Publish(event);
-    const auto took = Clock::now() - start;
-    inPublish += took;
-    if (took > longest) longest = took;
+  std::atomic<bool> published{false};
+  std::thread publisher([&] {
+    for (size_t i = 0; i < kEvents; ++i) {
+      while (inOrder && static_cast<long>(i) - received > kWindow) std::this_thread::yield();
+      if (i == 1000) vanishing.Vanish();  // its queue is far from full
+      const std::string event = Numbered(i);
+      const auto start = Clock::now();
+      server->Events()->Publish(event);
+      const auto took = Clock::now() - start;
+      inPublish += took;
+      if (took > longest) longest = took;
+    }
+    published = true;
+  });
+  if (!Eventually([&] { return published.load(); }, std::chrono::seconds(60))) {
+    // A publisher stuck on the client that stopped reading: let it go.
+    ADD_FAILURE() << "Publish waited for a client";
+    slow.Vanish();
   }
+  publisher.join();
   reading.join();
   const double seconds = std::chrono::duration<double>(inPublish).count();
   std::printf("100000 events: %.3f s in Publish, longest %.3f ms\n", seconds,
               std::chrono::duration<double, std::milli>(longest).count());
   EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(longest, std::chrono::milliseconds(500));
   EXPECT_TRUE(inOrder);
   EXPECT_EQ(received, static_cast<long>(kEvents) - 1);
 
   const EventHub::Counts counts = server->Events()->Count();
   EXPECT_EQ(counts.published, kEvents);
   EXPECT_TRUE(Eventually([&] { return server->Events()->Count().clients == 1; }));  // the reader
-  EXPECT_GE(counts.dropped, 1u);  // the slow one (the vanished one may have been, too)
+  ASSERT_GE(counts.dropped, 1u);  // the slow one (the vanished one may have been, too)
 
   // What the slow client has: the stream's start without a gap, then its end.
   long next = 0;
