@@ -53,7 +53,7 @@ void AppendEvent(std::string *out, const std::string &json) {
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(tcp::socket socket, HttpServer::Impl &server)
-      : server_(server), stream_(std::move(socket)), heartbeat_(server.io) {
+      : server_(server), stream_(std::move(socket)), heartbeat_(server.io), flush_(server.io) {
     ErrorCode ec;
     const tcp::endpoint local = stream_.socket().local_endpoint(ec);
     local_.ip = local.address().to_string();
@@ -147,10 +147,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
+  // Events of one window go out in one write, after one post: a worker's
+  // Publish then rarely costs a system call (under Wine, a wineserver call).
   void OnWake() {
     if (closed_) return;
     if (subscription_->Dropped()) return Close();
-    Drain();
+    if (busy_ || flushArmed_) return;  // the write's end or the timer drains
+    if (server_.options.coalesce.count() == 0) return Drain();
+    flushArmed_ = true;
+    flush_.expires_after(server_.options.coalesce);
+    flush_.async_wait([self = shared_from_this()](ErrorCode ec) {
+      self->flushArmed_ = false;
+      if (!ec) self->Drain();
+    });
   }
 
   void Drain() {
@@ -179,6 +188,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     closed_ = true;
     subscription_.reset();
     heartbeat_.cancel();
+    flush_.cancel();
     ErrorCode ec;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
     stream_.socket().close(ec);
@@ -195,6 +205,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<http::response<http::empty_body>> head_;
   std::optional<http::response_serializer<http::empty_body>> headWriter_;
   asio::steady_timer heartbeat_;
+  asio::steady_timer flush_;
+  bool flushArmed_ = false;
   std::vector<EventHub::Event> taken_;
   std::string writing_;
   char probe_[512];

@@ -27,6 +27,10 @@ class HttpServer {
   struct Options {
     EventHub::Limits events;
     std::chrono::milliseconds heartbeat{15000};  // comment on an idle stream
+    // How long an event may wait for the ones after it, to go out in one
+    // write: the bound on a tile's delay, and what keeps a post (a system
+    // call) out of nearly every Publish. 0: every wake writes at once.
+    std::chrono::milliseconds coalesce{10};
     std::chrono::milliseconds requestTimeout{30000};
   };
 
