@@ -58,6 +58,12 @@ EventClient::EventClient(uint16_t port, int receiveBuffer) {
 }
 
 bool EventClient::ReadLine(std::string *line) {
+  const size_t end = pending_.find('\n');
+  if (end != std::string::npos) {  // already here: no trip through Asio
+    line->assign(pending_, 0, end);
+    pending_.erase(0, end + 1);
+    return true;
+  }
   boost::system::error_code ec = asio::error::timed_out;
   size_t size = 0;
   io_.restart();
