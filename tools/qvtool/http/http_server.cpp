@@ -251,9 +251,14 @@ std::unique_ptr<HttpServer> HttpServer::Start(const ListenAddress &address, std:
   ErrorCode ec;
   const tcp::endpoint endpoint(asio::ip::make_address(address.ip, ec), address.port);
   if (!ec) impl.acceptor.open(endpoint.protocol(), ec);
-#ifndef _WIN32
-  // A restart may bind while old connections linger; on Windows the same
-  // option would let two servers share the port.
+#ifdef _WIN32
+  // Windows' reuse option would let another program take the port over
+  // (and its default lets one bind a more specific address on it): ours
+  // alone, as Microsoft advises servers.
+  using ExclusiveAddress = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+  if (!ec) impl.acceptor.set_option(ExclusiveAddress(true), ec);
+#else
+  // A restart may bind while old connections linger.
   if (!ec) impl.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
 #endif
   if (!ec && address.v6) impl.acceptor.set_option(asio::ip::v6_only(true), ec);
