@@ -9,8 +9,12 @@
 // event, `: keepalive` comments while idle, ended by closing the connection)
 // fed by Events()->Publish(), which never waits for a client (event_hub.h).
 //
+// A stream gets every event published once its head is out, in order; past
+// Limits::clients open streams a new one is answered 503.
+//
 // A request must arrive whole within requestTimeout, headers under 8 KiB and
-// a body under 64 KiB, or the connection is closed.
+// a body under 64 KiB, and parse as HTTP/1.x, or the connection is closed
+// without an answer. Only 200s keep the connection for the next request.
 #pragma once
 
 #include <chrono>
