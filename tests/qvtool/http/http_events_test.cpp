@@ -158,7 +158,7 @@ TEST(HttpEvents, SlowAndVanishedClientsCostThePublisherNothing) {
     }
     published = true;
   });
-  if (!Eventually([&] { return published.load(); }, std::chrono::seconds(150))) {
+  if (!Eventually([&] { return published.load(); }, std::chrono::seconds(90))) {
     // A publisher stuck on the client that stopped reading: let it go.
     ADD_FAILURE() << "Publish waited for a client";
     slow.Vanish();
