@@ -37,12 +37,7 @@ Outcome ToolWithFileLimit(const fs::path &work, const fs::path &world, const std
                           rlim_t limit, const std::string &tag) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(126);
-    const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
+    RedirectInto(work, tag);
     signal(SIGXFSZ, SIG_IGN);  // kept across exec: the write fails instead
     const rlimit fsize = {limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(126);

@@ -69,16 +69,20 @@ fs::path Work() {
   _exit(127);
 }
 
+void RedirectInto(const fs::path &work, const std::string &tag) {
+  if (chdir(work.c_str()) != 0) _exit(126);
+  const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0 || err < 0) _exit(126);
+  dup2(out, 1);
+  dup2(err, 2);
+}
+
 pid_t Start(const fs::path &work, const fs::path &world, const std::string &program,
             const std::vector<std::string> &args, const std::string &tag, const fs::path &script) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(126);
-    const int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
+    RedirectInto(work, tag);
     if (!script.empty()) setenv("QV_UI_SCRIPT", script.c_str(), 1);
     Exec(work, world, program, args);
   }

@@ -33,6 +33,9 @@ pid_t Start(const std::filesystem::path &work, const std::filesystem::path &worl
             const std::vector<std::string> &args, const std::string &tag,
             const std::filesystem::path &script = std::filesystem::path());
 Outcome Finish(pid_t pid, const std::filesystem::path &work, const std::string &tag);
+// In a forked child: into work, standard output and error to TAG.out and
+// TAG.err there (_exit(126) when that cannot be).
+void RedirectInto(const std::filesystem::path &work, const std::string &tag);
 // In a forked child with its output set up: runs program. Never returns.
 [[noreturn]] void Exec(const std::filesystem::path &work, const std::filesystem::path &world,
                        const std::string &program, const std::vector<std::string> &args);

@@ -287,7 +287,9 @@ TEST(WritePromises, AReadWithoutDataDecidesNoSize) {
                                                             "get 0x1008 -> 0x00000000\n"));
       results[faulty] = run.out.substr(0, run.out.find(" words written"));  // not the backup's name
       parts[faulty] = ReadText(work / "eeprom0.bin");
-      if (!blank) EXPECT_EQ(small, parts[faulty]) << "the signed part keeps its image";
+      if (!blank) {
+        EXPECT_EQ(small, parts[faulty]) << "the signed part keeps its image";
+      }
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(parts[0], parts[1]) << "the part as without the empty read";
