@@ -247,7 +247,9 @@ TEST_P(LedgerStore, AnotherAttemptIsARowOfItsOwn) {
     std::string error;
     ASSERT_TRUE(ledger_->FindSerial(c.serial, &row, &found, &error)) << error;
     EXPECT_EQ(found, c.found);
-    if (c.found) EXPECT_EQ(row.id, held.id);
+    if (c.found) {
+      EXPECT_EQ(row.id, held.id);
+    }
   }
 
   std::string error;

@@ -326,11 +326,14 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   if (logging) log.reset(new StationLog(cl.Value("--log")));
   std::unique_ptr<SerialBook> book;
   if (serials && !ledger.empty()) {
+    // Ctrl-C ends a wait for the ledger as it ends a board.
+    WatchInterrupts();
     bool inUse = false;
     book = OpenLedgerBook(ledger, opt.pattern, cl.Value("--station", HostName().c_str()), cl.Has("--same-board"),
                           [&out](const std::string &text) { out.Note(text); }, &inUse, &error);
     if (!book) {
       out.Error(error);
+      if (const int signal = InterruptSignal()) return 128 + signal;
       return inUse ? kExitFailed : kExitNoDevice;  // 3: the ledger cannot be reached
     }
   } else if (serials) {

@@ -2,6 +2,7 @@
 // the station's run, its name held while the run lives.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -26,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kShowWait = std::chrono::seconds(2);
 // How often the lease is renewed (it goes stale after 60 s).
 constexpr auto kRenewEvery = std::chrono::seconds(5);
+// How long a cancelled call may take to end before the run ends without it.
+constexpr auto kCancelWait = std::chrono::milliseconds(500);
 // How long a board's record is tried again on a new connection, once the
 // one it had was lost, before the board is reported unrecorded.
 constexpr auto kRecordRetry = std::chrono::seconds(20);
@@ -51,6 +54,14 @@ class LedgerBook final : public SerialBook {
         watch_([this] { Watch(); }) {}
 
   ~LedgerBook() override { Close(); }
+
+  // The station's name, held for the run (its wait shown, Ctrl-C ending it).
+  bool Hold(bool *inUse, std::string *error) {
+    Call call(*this);
+    if (ledger_->HoldStation(station_, HostName(), ProcessId(), error)) return true;
+    *inUse = !ledger_->lost() && error->find("in use by a live run") != std::string::npos;
+    return false;
+  }
 
   bool Take(size_t, const BoardFacts &facts, const PlaceSerialFn &place, const PlaceKnownFn &known,
             BoardSerial *out, std::string *error) override {
@@ -121,9 +132,11 @@ class LedgerBook final : public SerialBook {
       if (notice_) notice_("ledger: connection lost; trying again for " + serial.serial);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       std::string why;
-      ledger_ = Ledger::Open(connection_, &why, false);
-      if (ledger_ && !ledger_->HoldStation(station_, HostName(), ProcessId(), &why)) ledger_.reset();
-      if (!ledger_) *error = why;
+      std::unique_ptr<Ledger> again = Ledger::Open(connection_, &why, false);
+      if (again && !again->HoldStation(station_, HostName(), ProcessId(), &why)) again.reset();
+      if (!again) *error = why;
+      std::lock_guard<std::mutex> swap(swap_);
+      ledger_ = std::move(again);
     }
   }
 
@@ -136,6 +149,7 @@ class LedgerBook final : public SerialBook {
     stop_.notify_all();
     watch_.join();
     std::lock_guard<std::mutex> hold(use_);
+    std::lock_guard<std::mutex> swap(swap_);
     ledger_.reset();  // its name let go
   }
 
@@ -163,6 +177,7 @@ class LedgerBook final : public SerialBook {
   // keeps the station waiting.
   void Watch() {
     auto renewed = Clock::now();
+    Clock::time_point cancelled;
     bool told = false;
     std::unique_lock<std::mutex> wait(stop_lock_);
     while (!stop_.wait_for(wait, std::chrono::milliseconds(250), [this] { return stopped_; })) {
@@ -173,6 +188,21 @@ class LedgerBook final : public SerialBook {
         told = true;
       }
       if (since == 0) told = false;
+      // Ctrl-C ends a wait for the ledger (a lock held elsewhere) at once:
+      // the call fails, and nothing is recorded of it.
+      if (since != 0 && InterruptSignal() != 0) {
+        if (cancelled == Clock::time_point()) {
+          cancelled = Clock::now();
+          std::lock_guard<std::mutex> swap(swap_);
+          if (ledger_) ledger_->Cancel();
+        } else if (Clock::now() - cancelled > kCancelWait) {
+          // A driver that cannot stop its wait (SQLite's busy handler): the
+          // run ends here. The call's transaction was never committed; a
+          // board cut short is left unsigned, its reservation open.
+          if (notice_) notice_("interrupted while waiting for the ledger");
+          std::_Exit(128 + InterruptSignal());
+        }
+      }
       if (Clock::now() - renewed < kRenewEvery) continue;
       std::unique_lock<std::mutex> use(use_, std::try_to_lock);
       if (!use.owns_lock()) continue;
@@ -190,6 +220,7 @@ class LedgerBook final : public SerialBook {
   std::mutex use_;  // the connection, one thread at a time; and taken_
   std::set<std::string> taken_;  // serials of parts this run programs again
   std::unique_ptr<Ledger> ledger_;
+  std::mutex swap_;  // ledger_ replaced, or cancelled from the watch
   std::atomic<int64_t> since_{0};  // when the current call began; 0: none
   std::mutex stop_lock_;
   std::condition_variable stop_;
@@ -207,10 +238,7 @@ std::unique_ptr<SerialBook> OpenLedgerBook(const std::string &connection, const 
   *inUse = false;
   std::unique_ptr<Ledger> ledger = Ledger::Open(connection, error);
   if (!ledger) return nullptr;
-  if (!ledger->HoldStation(station, HostName(), ProcessId(), error)) {
-    *inUse = !ledger->lost();
-    return nullptr;
-  }
-  return std::unique_ptr<SerialBook>(
-      new LedgerBook(connection, pattern, station, sameBoard, notice, std::move(ledger)));
+  std::unique_ptr<LedgerBook> book(new LedgerBook(connection, pattern, station, sameBoard, notice, std::move(ledger)));
+  if (!book->Hold(inUse, error)) return nullptr;
+  return book;
 }

@@ -91,6 +91,8 @@ Ledger::Ledger(std::unique_ptr<odbc::Connection> connection, bool sqlite)
 
 Ledger::~Ledger() { LetStationGo(); }
 
+void Ledger::Cancel() { connection_->Cancel(); }
+
 bool Ledger::Fail(const std::string &what, const std::string &detail, std::string *error) {
   connection_->Rollback();
   if (error) *error = "ledger: " + what + ": " + detail;

@@ -168,6 +168,10 @@ class Ledger {
   bool Rows(std::vector<LedgerRow> *rows, std::string *error);
   bool Audit(AuditReport *report, std::string *error);
 
+  // From another thread: stops the statement the connection is running (a
+  // wait for a lock another session holds), which then fails.
+  void Cancel();
+
   // Whether the last failure was the connection's (lost, or cut by the
   // server): a new Ledger may do what this one could not.
   bool lost() const { return lost_; }
