@@ -1,6 +1,7 @@
 #include "serial_books.h"
 
 #include <ctime>
+#include <set>
 #include <vector>
 
 #ifdef _WIN32
@@ -47,6 +48,11 @@ class CounterBook final : public SerialBook {
     if (given) {
       if (last.path != facts.path && !sameBoard_) {
         *error = GivenElsewhere(facts.held, "this station", last.path, last.time, last.result);
+        return false;
+      }
+      // Two parts of one run holding one serial are not both that board.
+      if (!adopted_.insert(facts.held).second) {
+        *error = facts.held + " is held by another board of this run as well: not programmed again";
         return false;
       }
       if (!known(facts.held, &sha, error)) return false;
@@ -107,6 +113,7 @@ class CounterBook final : public SerialBook {
   const std::string pattern_;
   StationLog *log_;
   const bool sameBoard_;
+  std::set<std::string> adopted_;  // serials of parts this run programs again
   // Per slot, each written only by that slot's worker, read by Close after
   // every worker has ended: the number taken from the counter (0: none) and
   // whether it failed without reaching the part.
