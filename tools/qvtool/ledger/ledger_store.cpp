@@ -145,44 +145,56 @@ std::unique_ptr<odbc::Connection> Connect(const std::string &connection, bool *s
 
 }  // namespace
 
-std::unique_ptr<Ledger> Ledger::Open(const std::string &connection, std::string *error, bool makeMissing) {
-  bool sqlite = false;
-  std::unique_ptr<odbc::Connection> c = Connect(connection, &sqlite, error);
-  if (!c) return nullptr;
+namespace {
+
+// The tables Open looks for that are missing, named; "" when all are there.
+std::string Missing(odbc::Connection &c, size_t *found) {
   std::string missing;
-  size_t found = 0;
+  *found = 0;
   for (const auto &probe : kProbes) {
-    if (Probe(*c, probe[1])) {
-      ++found;
+    if (Probe(c, probe[1])) {
+      ++*found;
     } else {
       missing += std::string(missing.empty() ? "" : ", ") + probe[0];
     }
   }
-  odbc::Error e;
-  c->Rollback();
-  if (found == sizeof kProbes / sizeof kProbes[0]) return std::unique_ptr<Ledger>(new Ledger(std::move(c), sqlite));
+  c.Rollback();
+  return missing;
+}
+
+}  // namespace
+
+std::unique_ptr<Ledger> Ledger::Open(const std::string &connection, std::string *error, bool makeMissing) {
+  bool sqlite = false;
+  std::unique_ptr<odbc::Connection> c = Connect(connection, &sqlite, error);
+  if (!c) return nullptr;
+  size_t found = 0;
+  std::string missing = Missing(*c, &found);
+  if (missing.empty()) return std::unique_ptr<Ledger>(new Ledger(std::move(c), sqlite));
   const bool none = found == 0 && !Probe(*c, "SELECT id FROM qvtool_boards WHERE 1 = 0");
-  if (!none || !makeMissing) {
-    if (error) {
-      *error = none ? "ledger: no ledger tables here: `qvtool ledger init` makes them (a DBA: `qvtool ledger init "
-                      "--print-sql`)"
-                    : "ledger: its tables are not as this qvtool needs them (" + missing +
-                          "): `qvtool ledger init` brings them up to date";
-    }
-    return nullptr;
-  }
   // The first station on a fresh ledger makes the tables. Stations that
-  // start at once race to, and PostgreSQL fails all but one of them (23505
-  // or 42710 on the catalog): the losers find the tables there next round.
-  for (int round = 1;; ++round) {
-    if (RunAll(*c, LedgerTablesSql(sqlite), &e)) break;
-    c->Rollback();
-    if (round == 3) {
-      if (error) *error = "ledger: cannot make the tables: " + HidePasswords(e.Describe(), connection);
-      return nullptr;
+  // start at once race to: PostgreSQL fails all but one of them (23505 or
+  // 42710 on the catalog), and SQLite's driver commits each statement of
+  // DDL alone, so a station may see the tables half made. Each makes what
+  // is missing and looks again.
+  odbc::Error e;
+  for (int round = 1; makeMissing && round <= 5; ++round) {
+    if (!RunAll(*c, LedgerTablesSql(sqlite), &e)) c->Rollback();
+    missing = Missing(*c, &found);
+    if (missing.empty()) return std::unique_ptr<Ledger>(new Ledger(std::move(c), sqlite));
+  }
+  if (error) {
+    if (none && !makeMissing) {
+      *error = "ledger: no ledger tables here: `qvtool ledger init` makes them (a DBA: `qvtool ledger init "
+               "--print-sql`)";
+    } else if (!e.records.empty() && none) {
+      *error = "ledger: cannot make the tables: " + HidePasswords(e.Describe(), connection);
+    } else {
+      *error = "ledger: its tables are not as this qvtool needs them (" + missing +
+               "): `qvtool ledger init` brings them up to date";
     }
   }
-  return std::unique_ptr<Ledger>(new Ledger(std::move(c), sqlite));
+  return nullptr;
 }
 
 bool Ledger::Init(const std::string &connection, std::string *error) {
