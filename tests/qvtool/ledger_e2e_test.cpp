@@ -5,7 +5,12 @@
 // a ledger that cannot be reached refused before any board is touched.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +41,18 @@ fs::path Boards(const fs::path &work, const std::vector<std::string> &extras, co
   WriteText(work / name, text);
   return work / name;
 }
+
+// Every data word fails nine times before it is kept: a write of about a
+// second that ends well, its signature last.
+std::string SlowWrite() {
+  std::string faults;
+  for (int word = 1; word < 64; ++word) {
+    faults += "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = " + std::to_string(4 * word) +
+              "\ntimes = 9\nresult = 0x80004005\n";
+  }
+  return faults;
+}
+
 
 // text as it stands in a JSON string: backslashes doubled.
 std::string JsonText(const std::string &text) {
@@ -328,6 +345,67 @@ TEST_P(LedgerE2e, TwoLiveRunsOfOneStationName) {
   holder.reset();
   run = Tool(work_, world, Write());
   EXPECT_EQ(0, run.status) << run.out << run.err;
+}
+
+// Numbers that go back, and those that do not: the last board, signed but
+// failing its verify, keeps its number (the next board gets the next one);
+// an adopted board whose write fails keeps its serial and its rows; after
+// Ctrl-C the numbers of boards left unsigned are free again.
+TEST_P(LedgerE2e, NumbersGoBackOnlyFromPartsThatDoNotHoldThem) {
+  // Word 16 acknowledged but not kept: the part is signed, its verify fails.
+  const std::string notKept =
+      "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = 0x40\ntimes = 1\nresult = 0\n";
+  Outcome run = Tool(work_, Boards(work_, {"", "", notKept}, "kept.toml"), Write({"--all"}));
+  EXPECT_EQ(1, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN0003\",\"words_written\"")) << run.out;
+  fs::remove(work_ / "eeprom2.bin");  // a new board on the third port
+  const fs::path world = Boards(work_, {"", "", ""}, "world.toml");
+  run = Tool(work_, world, Write({"--all"}));
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN0004\",\"words")) << run.out;
+  std::vector<std::string> rows = Rows(Ledger("export").out);
+  ASSERT_EQ(6u, rows.size());
+  EXPECT_NE(std::string::npos, rows[2].find(",SN0003,\"failed: verify: differs at byte 64")) << rows[2];
+  EXPECT_NE(std::string::npos, rows[2].find(",failed,")) << rows[2];
+
+  // The first board again, its write failing: its serial and rows stay.
+  run = Tool(work_, Boards(work_, {kFailTenTimes, "", ""}, "faulty.toml"), Write({"--all", "--full"}));
+  EXPECT_EQ(1, run.status) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN0001\",\"adopted\":true")) << run.out;
+  rows = Rows(Ledger("export").out);
+  ASSERT_EQ(9u, rows.size());
+  EXPECT_NE(std::string::npos, rows[0].find(",verified,")) << rows[0];
+  EXPECT_NE(std::string::npos, rows[6].find(",SN0001,failed: Error while writing EPROM")) << rows[6];
+  run = Tool(work_, world, Write({"--all"}));
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN0001\",\"adopted\":true")) << run.out;
+  Outcome audit = Ledger("audit");
+  EXPECT_EQ(0, audit.status) << audit.out;
+  EXPECT_EQ(0, Count(audit.out, "duplicate ")) << audit.out;
+
+  // Ctrl-C while three new boards are being written, none signed yet
+  // (under Wine the Windows program, not its runner, would have to get it:
+  // the one-board case in the factory tests does that).
+  if (!Under().launcher.empty()) return;
+  for (int b = 0; b < 3; ++b) fs::remove(work_ / ("eeprom" + std::to_string(b) + ".bin"));
+  fs::remove(work_ / "trace.log");
+  const pid_t pid = Start(work_, Boards(work_, {SlowWrite(), SlowWrite(), SlowWrite()}, "slow.toml"), Under().tool,
+                          Write({"--all"}), "tool");
+  for (int i = 0; i < 800 && Count(ReadText(work_ / "trace.log"), kDataWrite) < 6; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGINT);
+  run = Finish(pid, work_, "tool");
+  EXPECT_EQ(130, run.status) << run.out << run.err;
+  EXPECT_EQ(3, Count(run.out, "\"error\":\"interrupted\"")) << run.out;
+  rows = Rows(Ledger("export").out);
+  ASSERT_EQ(15u, rows.size());
+  for (size_t r = 12; r < 15; ++r) EXPECT_NE(std::string::npos, rows[r].find(",released,")) << rows[r];
+  run = Tool(work_, world, Write({"--all"}));
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  for (const char *serial : {"SN0005", "SN0006", "SN0007"}) {
+    EXPECT_NE(std::string::npos, run.out.find(std::string("\"serial\":\"") + serial + "\",\"words")) << run.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LedgerE2e, ::testing::Values("sqlite", "postgresql"));
