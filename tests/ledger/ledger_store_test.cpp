@@ -5,97 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include <unistd.h>
 
-#include "ledger_databases.h"
-#include "ledger_report.h"
-#include "ledger_store.h"
+#include "ledger_store_fixture.h"
 #include "odbc_handles.h"
 
 namespace {
 
-const char kPattern[] = "SN{n:04}";
-
-// What qvtool's pattern does for SN{n:04}.
-bool Serial(uint64_t n, std::string *serial, std::string *) {
-  std::string digits = std::to_string(n);
-  *serial = "SN" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
-  return true;
-}
-
-Attempt At(const std::string &station, const std::string &path, const std::string &pattern = kPattern) {
-  return Attempt{pattern, station, "QV-2000", path, "aa11", "bb22"};
-}
-
-class LedgerStore : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    bool skip = false;
-    std::string why;
-    if (!db_.Make(GetParam(), &skip, &why)) {
-      if (skip) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
-    ledger_ = Open();
-    ASSERT_TRUE(ledger_);
-  }
-
-  std::unique_ptr<Ledger> Open() {
-    std::string error;
-    std::unique_ptr<Ledger> ledger = Ledger::Open(db_.connection(), &error);
-    EXPECT_TRUE(ledger) << error;
-    EXPECT_EQ(error, "");
-    return ledger;
-  }
-
-  LedgerRow Reserve(const Attempt &attempt) {
-    LedgerRow row;
-    std::string error;
-    EXPECT_TRUE(ledger_->Reserve(attempt, Serial, &row, &error)) << error;
-    return row;
-  }
-
-  void Finish(int64_t id, const std::string &state, const std::string &why = "") {
-    std::string error;
-    EXPECT_TRUE(ledger_->Finish(id, state, 512, why, &error)) << error;
-  }
-
-  void Release(int64_t id, const std::string &why) {
-    std::string error;
-    EXPECT_TRUE(ledger_->Release(id, why, &error)) << error;
-  }
-
-  std::vector<LedgerRow> Rows() {
-    std::vector<LedgerRow> rows;
-    std::string error;
-    EXPECT_TRUE(ledger_->Rows(&rows, &error)) << error;
-    return rows;
-  }
-
-  AuditReport Audit() {
-    AuditReport report;
-    std::string error;
-    EXPECT_TRUE(ledger_->Audit(&report, &error)) << error;
-    return report;
-  }
-
-  TestDatabase db_;
-  std::unique_ptr<Ledger> ledger_;
-};
-
-// YYYY-MM-DDTHH:MM:SSZ
-bool IsUtc(const std::string &t) {
-  const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
-  if (t.size() != shape.size()) return false;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (shape[i] == 'd' ? (t[i] < '0' || t[i] > '9') : t[i] != shape[i]) return false;
-  }
-  return true;
-}
+using namespace ledger_cases;
 
 TEST_P(LedgerStore, ReservesOneTwoThreeAndKeepsWhatItWasGiven) {
   // The file is where the string says, its name outside ASCII and all.
@@ -494,121 +414,6 @@ TEST_P(LedgerStore, AuditFindsDuplicatesUnfinishedAndGaps) {
   EXPECT_EQ(AuditText(report), "duplicate X1: rows " + std::to_string(a.id) + ", " + std::to_string(again.id) + ", " +
                                    planted + "\nfailed X1: row " + planted + ": planted\ngap X{n} 2: no row\n" +
                                    "total: duplicates 1, unfinished 0, failed 1, gaps 1\n");
-}
-
-// Whatever the rows hold, the audit's answer is bounded: a planted
-// next_number near the largest BIGINT is one range, counted; hundreds of
-// failures are counted and a hundred listed.
-TEST_P(LedgerStore, TheAuditStaysBoundedWhateverTheRowsHold) {
-  std::string error;
-  ASSERT_TRUE(db_.Run("INSERT INTO qvtool_series (pattern, next_number, first_number) "
-                      "VALUES ('Z{n}', 9000000000000000000, 1)",
-                      &error))
-      << error;
-  for (int i = 0; i < 250; ++i) Finish(Reserve(At("S1", "p")).id, "failed", "bad");
-  const auto start = std::chrono::steady_clock::now();
-  AuditReport report = Audit();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(report.failureCount, 250);
-  EXPECT_EQ(report.failures.size(), kAuditListed);
-  EXPECT_EQ(report.gapRanges, 2);
-  EXPECT_EQ(report.gapNumbers, 250 + 8999999999999999999);
-  ASSERT_EQ(report.gaps.size(), 2u);
-  EXPECT_EQ(report.gaps[0].number, 1);
-  EXPECT_EQ(report.gaps[0].last, 250);
-  EXPECT_EQ(report.gaps[1].pattern, "Z{n}");
-  EXPECT_EQ(report.gaps[1].last, 8999999999999999999);
-  EXPECT_NE(AuditText(report).find("not listed: duplicates 0, unfinished 0, failed 150, gap ranges 0\n"),
-            std::string::npos);
-}
-
-// A series started at a number: its first board gets it, the numbers below
-// are no gaps, and the start is noted; a series never goes back.
-TEST_P(LedgerStore, ASeriesStartsWhereItIsToldAndNeverGoesBack) {
-  std::string error;
-  ASSERT_TRUE(ledger_->StartSeries(kPattern, 54321, "S1", &error)) << error;
-  LedgerRow row = Reserve(At("S1", "p"));
-  EXPECT_EQ(row.number, 54321);
-  EXPECT_EQ(row.serial, "SN54321");
-  Finish(row.id, "verified");
-  EXPECT_EQ(AuditText(Audit()), "total: duplicates 0, unfinished 0, failed 0, gaps 0\n");
-  EXPECT_FALSE(ledger_->StartSeries(kPattern, 100, "S1", &error));
-  EXPECT_NE(error.find("number 54321 of it is taken: a series never goes back"), std::string::npos) << error;
-  EXPECT_FALSE(ledger_->StartSeries(kPattern, 0, "S1", &error));
-  ASSERT_TRUE(ledger_->StartSeries(kPattern, 60000, "S1", &error)) << error;
-  EXPECT_EQ(Reserve(At("S1", "p")).number, 60000);
-  EXPECT_EQ(Audit().gapNumbers, 60000 - 54322 + 1);  // the skipped ones, and the open one
-}
-
-// A ledger an older qvtool made: refused with what to do; `ledger init`
-// brings it up to date, its rows kept, and its old index (which would
-// refuse a board's second attempt) gone.
-TEST_P(LedgerStore, AnOlderLedgerIsBroughtUpToDateByInit) {
-  TestDatabase old;
-  bool skip = false;
-  std::string why;
-  ASSERT_TRUE(old.Make(GetParam(), &skip, &why)) << why;
-  const std::string id = GetParam() == "sqlite" ? "INTEGER PRIMARY KEY AUTOINCREMENT"
-                                                : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
-  for (const std::string &sql :
-       {std::string("CREATE TABLE qvtool_series (pattern TEXT PRIMARY KEY, next_number BIGINT NOT NULL)"),
-        std::string("CREATE TABLE qvtool_free_numbers (pattern TEXT, number BIGINT, PRIMARY KEY (pattern, number))"),
-        "CREATE TABLE qvtool_boards (id " + id +
-            ", pattern TEXT, number BIGINT, serial TEXT, station TEXT, device TEXT, device_path TEXT, "
-            "image_sha256 TEXT, backup_sha256 TEXT, words_written INTEGER, state TEXT, error TEXT, "
-            "started_utc TEXT, ended_utc TEXT)",
-        std::string("CREATE UNIQUE INDEX qvtool_boards_holding ON qvtool_boards (pattern, number) "
-                    "WHERE state <> 'released'"),
-        std::string("INSERT INTO qvtool_series (pattern, next_number) VALUES ('SN{n:04}', 2)"),
-        std::string("INSERT INTO qvtool_boards (pattern, number, serial, station, device, device_path, image_sha256, "
-                    "backup_sha256, words_written, state, error, started_utc, ended_utc) VALUES ('SN{n:04}', 1, "
-                    "'SN0001', 'S1', 'd', 'p', '', '', 5, 'verified', '', 'a', 'b')")}) {
-    ASSERT_TRUE(old.Run(sql, &why)) << why;
-  }
-  std::string error;
-  EXPECT_FALSE(Ledger::Open(old.connection(), &error));
-  EXPECT_NE(error.find("`qvtool ledger init` brings them up to date"), std::string::npos) << error;
-  ASSERT_TRUE(Ledger::Init(old.connection(), &error)) << error;
-  std::unique_ptr<Ledger> ledger = Ledger::Open(old.connection(), &error, false);
-  ASSERT_TRUE(ledger) << error;
-  LedgerRow row, next;
-  bool found = false;
-  ASSERT_TRUE(ledger->FindSerial("SN0001", &row, &found, &error)) << error;
-  ASSERT_TRUE(found);
-  ASSERT_TRUE(ledger->Follow(row, At("S1", "p"), &next, &error)) << error;
-  ASSERT_TRUE(ledger->Reserve(At("S1", "p"), Serial, &row, &error)) << error;
-  EXPECT_EQ(row.number, 2);
-}
-
-// Two live runs cannot share a station name: the second is refused with
-// the holder named; once the first is gone the name is free at once.
-TEST_P(LedgerStore, AStationNameIsHeldByOneLiveRun) {
-  std::string error;
-  const int64_t me = getpid();  // alive: on SQLite a lease of this host's is checked
-  ASSERT_TRUE(ledger_->HoldStation("S1", "pc-7", me, &error)) << error;
-  std::unique_ptr<Ledger> other = Open();
-  ASSERT_TRUE(other);
-  EXPECT_FALSE(other->HoldStation("S1", "pc-7", 4343, &error));
-  EXPECT_NE(error.find("station S1: in use by a live run"), std::string::npos) << error;
-  EXPECT_FALSE(other->lost());
-  ASSERT_TRUE(other->HoldStation("S2", "pc-7", 4343, &error)) << error;
-  ASSERT_TRUE(ledger_->RenewStation(&error)) << error;
-  ledger_.reset();
-  std::unique_ptr<Ledger> third = Open();
-  ASSERT_TRUE(third);
-  EXPECT_TRUE(third->HoldStation("S1", "pc-7", 4444, &error)) << error;
-  if (GetParam() == "sqlite") {
-    // A lease a killed run left: on this host, its process gone, taken over
-    // at once; another host's, fresh, refused.
-    ASSERT_TRUE(db_.Run("INSERT INTO qvtool_stations (station, holder, since_utc, heartbeat) VALUES "
-                        "('S3', 'pc-7 pid 2147480000', 'x', " + std::to_string(std::time(nullptr)) + "), "
-                        "('S4', 'pc-8 pid 1', 'y', " + std::to_string(std::time(nullptr)) + ")",
-                        &error))
-        << error;
-    EXPECT_TRUE(third->HoldStation("S3", "pc-7", 4444, &error)) << error;
-    EXPECT_FALSE(third->HoldStation("S4", "pc-7", 4444, &error));
-    EXPECT_NE(error.find("pc-8 pid 1, since y"), std::string::npos) << error;
-  }
 }
 
 TEST_P(LedgerStore, DriverErrorsKeepTheDriverAndSqlstate) {

@@ -408,6 +408,52 @@ TEST_P(LedgerE2e, NumbersGoBackOnlyFromPartsThatDoNotHoldThem) {
   }
 }
 
+// A row is never taken on trust: one whose serial its pattern and number do
+// not make, or that holds a control character, is refused, the part left as
+// it was. A series started by hand gives its first number next.
+TEST_P(LedgerE2e, ARowIsNeverTakenOnTrustAndASeriesStartsByHand) {
+  const fs::path world = Boards(work_, {""}, "world.toml");
+  ASSERT_EQ(0, Tool(work_, world, Write()).status);
+  std::string why;
+  struct Planted {
+    const char *sql, *says;
+  } planted[] = {
+      {"UPDATE qvtool_boards SET number = 7", "row 1 holds SN0001, which SN{n:04} does not make of 7: refused"},
+      {"UPDATE qvtool_boards SET number = 1, station = 'st1' || CHAR(27) || '[8m'",
+       "row 1 holds a control character in its station"},
+  };
+  for (const Planted &p : planted) {
+    SCOPED_TRACE(p.sql);
+    std::string sql = p.sql;
+    if (std::string(GetParam()) == "postgresql") {
+      const size_t at = sql.find("CHAR(27)");
+      if (at != std::string::npos) sql.replace(at, 8, "CHR(27)");
+    }
+    ASSERT_TRUE(db_.Run(sql, &why)) << why;
+    fs::remove(work_ / "trace.log");
+    const Outcome run = Tool(work_, world, Write());
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.out.find(p.says)) << run.out;
+    EXPECT_EQ(0, Count(ReadText(work_ / "trace.log"), kDataWrite));
+  }
+
+  Outcome series = Tool(work_, work_ / "none.toml",
+                        {"--json", "ledger", "series", "LOT{n:06}", "54321", "--ledger", db_.connection()});
+  ASSERT_EQ(0, series.status) << series.out << series.err;
+  EXPECT_EQ("{\"ok\":true,\"pattern\":\"LOT{n:06}\",\"first\":54321}\n", series.out);
+  EXPECT_EQ(2, Tool(work_, work_ / "none.toml", {"ledger", "series", "LOT", "5", "--ledger", db_.connection()}).status);
+  EXPECT_EQ(2, Tool(work_, work_ / "none.toml", {"ledger", "series", "L{n}", "0x10", "--ledger", db_.connection()})
+                   .status);
+  fs::remove(work_ / "eeprom0.bin");
+  std::vector<std::string> args = Write();
+  args[5] = "LOT{n:06}";
+  const Outcome run = Tool(work_, world, args);
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"LOT054321\"")) << run.out;
+  const Outcome audit = Tool(work_, work_ / "none.toml", {"--json", "ledger", "audit", "--ledger", db_.connection()});
+  EXPECT_NE(std::string::npos, audit.out.find("\"gaps\":0,\"gap_ranges\":0")) << audit.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LedgerE2e, ::testing::Values("sqlite", "postgresql"));
 
 // A ledger that cannot be reached: status 3 before any board is touched,
