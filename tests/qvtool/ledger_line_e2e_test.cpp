@@ -165,6 +165,59 @@ TEST(LedgerServer, AConnectionCutAfterTheWritesIsTriedAgain) {
   EXPECT_NE(std::string::npos, exported.out.find(",verified,")) << exported.out;
 }
 
+// A good part whose row cannot be settled (the ledger kept locked past the
+// station's wait): reported as written but not recorded, not as a failed
+// write; its reservation stays open and the next run that finds the part
+// settles it.
+TEST(LedgerServer, AGoodPartThatCouldNotBeRecordedIsSettledByTheNextRun) {
+  if (!Under().launcher.empty()) {
+    GTEST_SKIP() << "under Wine the SQLite driver's wait for a lock outlasts its Timeout (a run was seen waiting "
+                    "166 s): not yet understood";
+  }
+  const fs::path work = Work();
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  TestDatabase db;
+  bool skip = false;
+  std::string why;
+  ASSERT_TRUE(db.Make("sqlite", &skip, &why)) << why;
+  const std::string ledger = db.connection() + ";Timeout=1000";  // a wait of 1 s, not 10
+  const std::vector<std::string> args = {"--json", "eeprom", "write", "t.bin", "--serial", "SN{n:04}", "--ledger",
+                                         ledger, "--no-backup", "--station", "st1"};
+  // Word 16 fails nine times and the read-back pauses after every word.
+  const fs::path slow = World(work, 1, 256,
+                              "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = 0x40\n"
+                              "times = 9\nresult = 0x80004005\n",
+                              "slow.toml");
+  const pid_t pid = Start(work, slow, Under().tool, args, "tool");
+  ASSERT_TRUE(WaitFor(work / "trace.log", kDataWrite));
+  odbc::Connection other;
+  odbc::Error e;
+  ASSERT_TRUE(other.Connect(db.connection(), 10, &e) && other.SetAutocommit(false, &e)) << e.Describe();
+  {
+    odbc::Statement st(other);
+    ASSERT_TRUE(st.Execute("UPDATE qvtool_series SET next_number = next_number", {}, &e)) << e.Describe();
+  }
+  Outcome run = Finish(pid, work, "tool");
+  other.Rollback();
+  EXPECT_EQ(1, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"recorded\":false")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("\"words_written\":64")) << run.out;
+  Outcome audit = Tool(work, work / "none.toml", {"ledger", "audit", "--ledger", ledger});
+  EXPECT_NE(std::string::npos, audit.out.find("unfinished SN0001: row 1")) << audit.out;
+
+  run = Tool(work, World(work), args);
+  ASSERT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN0001\",\"adopted\":true")) << run.out;
+  audit = Tool(work, work / "none.toml", {"ledger", "audit", "--ledger", ledger});
+  EXPECT_EQ(0, audit.status) << audit.out;
+  EXPECT_EQ("total: duplicates 0, unfinished 0, failed 0, gaps 0\n", audit.out);
+  const Outcome exported = Tool(work, work / "none.toml", {"ledger", "export", "--ledger", ledger});
+  const std::vector<std::string> lines = Lines(exported.out);
+  ASSERT_EQ(3u, lines.size()) << exported.out;
+  EXPECT_NE(std::string::npos, lines[1].find(",written,")) << lines[1];
+  EXPECT_NE(std::string::npos, lines[2].find(",adopted,")) << lines[2];
+}
+
 // Four stations of 32 boards each at once: one connection per station, well
 // inside PostgreSQL's default 100, and every board numbered once.
 TEST(LedgerServer, FourStationsOf32BoardsOnTheDefaultConnections) {
