@@ -8,91 +8,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "ledger_databases.h"
-#include "ledger_report.h"
-#include "ledger_store.h"
+#include <unistd.h>
+
+#include "ledger_store_fixture.h"
 #include "odbc_handles.h"
 
 namespace {
 
-const char kPattern[] = "SN{n:04}";
-
-// What qvtool's pattern does for SN{n:04}.
-bool Serial(uint64_t n, std::string *serial, std::string *) {
-  std::string digits = std::to_string(n);
-  *serial = "SN" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
-  return true;
-}
-
-Attempt At(const std::string &station, const std::string &path, const std::string &pattern = kPattern) {
-  return Attempt{pattern, station, "QV-2000", path, "aa11", "bb22"};
-}
-
-class LedgerStore : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    bool skip = false;
-    std::string why;
-    if (!db_.Make(GetParam(), &skip, &why)) {
-      if (skip) GTEST_SKIP() << why;
-      FAIL() << why;
-    }
-    ledger_ = Open();
-    ASSERT_TRUE(ledger_);
-  }
-
-  std::unique_ptr<Ledger> Open() {
-    std::string error;
-    std::unique_ptr<Ledger> ledger = Ledger::Open(db_.connection(), &error);
-    EXPECT_TRUE(ledger) << error;
-    EXPECT_EQ(error, "");
-    return ledger;
-  }
-
-  LedgerRow Reserve(const Attempt &attempt) {
-    LedgerRow row;
-    std::string error;
-    EXPECT_TRUE(ledger_->Reserve(attempt, Serial, &row, &error)) << error;
-    return row;
-  }
-
-  void Finish(int64_t id, const std::string &state, const std::string &why = "") {
-    std::string error;
-    EXPECT_TRUE(ledger_->Finish(id, state, 512, why, &error)) << error;
-  }
-
-  void Release(int64_t id, const std::string &why) {
-    std::string error;
-    EXPECT_TRUE(ledger_->Release(id, why, &error)) << error;
-  }
-
-  std::vector<LedgerRow> Rows() {
-    std::vector<LedgerRow> rows;
-    std::string error;
-    EXPECT_TRUE(ledger_->Rows(&rows, &error)) << error;
-    return rows;
-  }
-
-  AuditReport Audit() {
-    AuditReport report;
-    std::string error;
-    EXPECT_TRUE(ledger_->Audit(&report, &error)) << error;
-    return report;
-  }
-
-  TestDatabase db_;
-  std::unique_ptr<Ledger> ledger_;
-};
-
-// YYYY-MM-DDTHH:MM:SSZ
-bool IsUtc(const std::string &t) {
-  const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
-  if (t.size() != shape.size()) return false;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (shape[i] == 'd' ? (t[i] < '0' || t[i] > '9') : t[i] != shape[i]) return false;
-  }
-  return true;
-}
+using namespace ledger_cases;
 
 TEST_P(LedgerStore, ReservesOneTwoThreeAndKeepsWhatItWasGiven) {
   // The file is where the string says, its name outside ASCII and all.
@@ -116,7 +39,14 @@ TEST_P(LedgerStore, ReservesOneTwoThreeAndKeepsWhatItWasGiven) {
   }
   EXPECT_EQ(asked, (std::vector<uint64_t>{1, 2, 3}));
   // Another pattern is a series of its own.
-  EXPECT_EQ(Reserve(At("S2", "p", "LOT{n}")).number, 1);
+  LedgerRow lot;
+  std::string error;
+  auto lotOf = [](uint64_t n, std::string *serial, std::string *) {
+    *serial = "LOT" + std::to_string(n);
+    return true;
+  };
+  ASSERT_TRUE(ledger_->Reserve(At("S2", "p", "LOT{n}"), lotOf, &lot, &error)) << error;
+  EXPECT_EQ(lot.number, 1);
 
   std::vector<LedgerRow> rows = Rows();
   ASSERT_EQ(rows.size(), 4u);
@@ -163,7 +93,11 @@ TEST_P(LedgerStore, ReleasedNumbersComeBackSmallestFirst) {
   AuditReport report = Audit();
   EXPECT_TRUE(report.duplicates.empty());
   EXPECT_EQ(report.unfinished.size(), 5u);
-  EXPECT_EQ(report.gaps.size(), 5u) << AuditText(report);  // 1..5 are all still reserved
+  // 1..5 are all still reserved: one range, counted by the database.
+  ASSERT_EQ(report.gaps.size(), 1u) << AuditText(report);
+  EXPECT_EQ(report.gaps[0].number, 1);
+  EXPECT_EQ(report.gaps[0].last, 5);
+  EXPECT_EQ(report.gapNumbers, 5);
 }
 
 TEST_P(LedgerStore, FailedNumbersAreNotReusedAndShowAsGaps) {
@@ -209,99 +143,125 @@ TEST_P(LedgerStore, ARefusedSerialLeavesNothingBehind) {
   EXPECT_EQ(Reserve(At("S1", "p")).number, 1);
 }
 
-TEST_P(LedgerStore, AdoptionFindsTheHoldingRowAndTakesItOver) {
+// A part holding a serial the ledger gave finds that serial's chain of
+// attempts, whatever pattern made it; a new attempt is a row of its own
+// and the earlier ones stay as they were.
+TEST_P(LedgerStore, AnotherAttemptIsARowOfItsOwn) {
   LedgerRow held = Reserve(At("S1", "p1"));
   Finish(held.id, "verified");
   LedgerRow gone = Reserve(At("S1", "p1"));
   Release(gone.id, "no board");
 
   struct Case {
-    std::string pattern, serial;
+    std::string serial;
     bool found;
   } cases[] = {
-      {kPattern, "SN0001", true},
-      {kPattern, "SN0002", false},     // released
-      {"LOT{n}", "SN0001", false},     // another pattern's
-      {kPattern, "SN0009", false},
+      {"SN0001", true},
+      {"SN0002", false},  // released: no part holds it
+      {"SN0009", false},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.pattern + " " + c.serial);
+    SCOPED_TRACE(c.serial);
     LedgerRow row;
     bool found = !c.found;
     std::string error;
-    ASSERT_TRUE(ledger_->FindHolding(c.pattern, c.serial, &row, &found, &error)) << error;
+    ASSERT_TRUE(ledger_->FindSerial(c.serial, &row, &found, &error)) << error;
     EXPECT_EQ(found, c.found);
     if (c.found) {
       EXPECT_EQ(row.id, held.id);
     }
   }
 
-  // Station S2 finds the board already written and adopts it.
   std::string error;
   const Attempt again{kPattern, "S2", "QV-2100", "p9", "dd44", "ee55"};
-  ASSERT_TRUE(ledger_->Retake(held.id, again, &error)) << error;
+  LedgerRow next;
+  ASSERT_TRUE(ledger_->Follow(held, again, &next, &error)) << error;
+  EXPECT_EQ(next.attemptOf, held.id);
+  EXPECT_EQ(next.number, 1);
+  EXPECT_EQ(next.serial, "SN0001");
+  EXPECT_EQ(next.state, "reserved");
+  EXPECT_EQ(next.station, "S2");
+  EXPECT_EQ(next.devicePath, "p9");
+  ASSERT_TRUE(ledger_->Finish(next.id, "adopted", 0, "", &error)) << error;
   std::vector<LedgerRow> rows = Rows();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].state, "reserved");
-  EXPECT_EQ(rows[0].station, "S2");
-  EXPECT_EQ(rows[0].device, "QV-2100");
-  EXPECT_EQ(rows[0].devicePath, "p9");
-  EXPECT_EQ(rows[0].imageSha256, "dd44");
-  EXPECT_EQ(rows[0].backupSha256, "ee55");
-  EXPECT_EQ(rows[0].endedUtc, "");
-  EXPECT_EQ(rows[0].number, 1);
-  EXPECT_EQ(rows[0].serial, "SN0001");
-  ASSERT_TRUE(ledger_->Finish(held.id, "adopted", 0, "", &error)) << error;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].state, "verified");  // the first attempt as it was
+  EXPECT_EQ(rows[0].station, "S1");
+  EXPECT_EQ(rows[0].wordsWritten, 512);
+  EXPECT_EQ(rows[2].id, next.id);
+  EXPECT_EQ(rows[2].state, "adopted");
+  EXPECT_EQ(rows[2].imageSha256, "dd44");
 
+  // The chain's newest row is what a later look finds; the stale one can
+  // no longer be followed.
   LedgerRow row;
   bool found = false;
-  ASSERT_TRUE(ledger_->FindHolding(kPattern, "SN0001", &row, &found, &error)) << error;
-  EXPECT_TRUE(found);
-  EXPECT_EQ(row.state, "adopted");
-  EXPECT_TRUE(Audit().gaps.empty());
+  ASSERT_TRUE(ledger_->FindSerial("SN0001", &row, &found, &error)) << error;
+  ASSERT_TRUE(found);
+  EXPECT_EQ(row.id, next.id);
+  EXPECT_FALSE(ledger_->Follow(held, again, &next, &error));
+  EXPECT_NE(error.find("is no longer its last"), std::string::npos) << error;
+  AuditReport report = Audit();
+  EXPECT_EQ(AuditText(report), "total: duplicates 0, unfinished 0, failed 0, gaps 0\n");
 }
 
-TEST_P(LedgerStore, ADeadStationsReservationIsFoundAndSettled) {
+// A reservation whose run ended first goes to no other board. Found on its
+// part, it is settled as written by the new attempt; never found, it stays
+// open until closed by hand, and its number is not handed out again.
+TEST_P(LedgerStore, AReservationLeftOpenIsSettledOnlyByItsPart) {
   LedgerRow settled = Reserve(At("S1", "usb-1"));
   LedgerRow open = Reserve(At("S1", "usb-2"));
+  LedgerRow aside = Reserve(At("S1", "usb-3"));
   Finish(settled.id, "verified");
-
-  struct Case {
-    std::string pattern, station, path;
-    bool found;
-  } cases[] = {
-      {kPattern, "S1", "usb-2", true},
-      {kPattern, "S1", "usb-1", false},  // verified
-      {kPattern, "S2", "usb-2", false},  // another station's
-      {"LOT{n}", "S1", "usb-2", false},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.station + " " + c.path);
-    LedgerRow row;
-    bool found = !c.found;
-    std::string error;
-    ASSERT_TRUE(ledger_->FindOpen(c.pattern, c.station, c.path, &row, &found, &error)) << error;
-    EXPECT_EQ(found, c.found);
-    if (c.found) {
-      EXPECT_EQ(row.id, open.id);
-    }
-  }
   AuditReport report = Audit();
   EXPECT_TRUE(AuditFails(report));
-  const std::string o = std::to_string(open.id);
+  const std::string o = std::to_string(open.id), a = std::to_string(aside.id);
   EXPECT_EQ(AuditText(report), "unfinished SN0002: row " + o + ", station S1, path usb-2, since " + open.startedUtc +
-                                   "\ngap SN{n:04} 2: rows " + o + " (reserved)\n" +
-                                   "total: duplicates 0, unfinished 1, failed 0, gaps 1\n");
+                                   "\nunfinished SN0003: row " + a + ", station S1, path usb-3, since " +
+                                   aside.startedUtc + "\ngap SN{n:04} 2-3: 2 numbers\n" +
+                                   "total: duplicates 0, unfinished 2, failed 0, gaps 2\n");
 
-  // The restarted station settles it: takes it over, then finishes it.
+  // The part holding SN0002 comes back.
   std::string error;
-  ASSERT_TRUE(ledger_->Retake(open.id, At("S1", "usb-2"), &error)) << error;
-  ASSERT_TRUE(ledger_->Finish(open.id, "failed", 3, "station restarted", &error)) << error;
-  LedgerRow row;
-  bool found = true;
-  ASSERT_TRUE(ledger_->FindOpen(kPattern, "S1", "usb-2", &row, &found, &error)) << error;
-  EXPECT_FALSE(found);
-  EXPECT_FALSE(AuditFails(Audit()));
+  LedgerRow row, next;
+  bool found = false;
+  ASSERT_TRUE(ledger_->FindSerial("SN0002", &row, &found, &error)) << error;
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(ledger_->Follow(row, At("S1", "usb-2"), &next, &error)) << error;
+  ASSERT_TRUE(ledger_->Finish(next.id, "verified", 7, "", &error)) << error;
+  std::vector<LedgerRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].state, "written");
+  EXPECT_NE(rows[1].error.find("a later run found the part"), std::string::npos) << rows[1].error;
+  EXPECT_EQ(rows[3].state, "verified");
+
+  // SN0003's part was set aside: closed by hand, the reason kept; the next
+  // board gets 4.
+  EXPECT_FALSE(ledger_->Abandon("SN0001", "no", "S9", &row, &error));
+  EXPECT_NE(error.find("no open reservation holds it"), std::string::npos) << error;
+  ASSERT_TRUE(ledger_->Abandon("SN0003", "board scrapped", "S9", &row, &error)) << error;
+  EXPECT_EQ(row.id, aside.id);
+  EXPECT_EQ(row.state, "abandoned");
+  EXPECT_EQ(row.error, "closed by hand at S9: board scrapped");
+  const LedgerRow fourth = Reserve(At("S1", "usb-3"));
+  EXPECT_EQ(fourth.number, 4);
+  Finish(fourth.id, "verified");
+  report = Audit();
+  EXPECT_FALSE(AuditFails(report));
+  ASSERT_EQ(report.gaps.size(), 1u);
+  EXPECT_EQ(report.gaps[0].number, 3);
+  ASSERT_EQ(report.gaps[0].rows.size(), 1u);
+  EXPECT_EQ(report.gaps[0].rows[0].state, "abandoned");
+  int64_t notes = 0;
+  odbc::Connection c;
+  odbc::Error e;
+  bool fetched = false;
+  ASSERT_TRUE(c.Connect(db_.connection(), 10, &e)) << e.Describe();
+  odbc::Statement q(c);
+  ASSERT_TRUE(q.Execute("SELECT COUNT(*) FROM qvtool_notes WHERE note LIKE '%board scrapped%'", {}, &e) &&
+              q.Fetch(&fetched, &e) && fetched && q.Int64(1, &notes, &e))
+      << e.Describe();
+  EXPECT_EQ(notes, 1);
 }
 
 // A station that only looked must not hold up the others: on SQLite an
@@ -314,15 +274,10 @@ TEST_P(LedgerStore, ReadsLeaveNothingOpen) {
     const char *name;
     std::function<bool(std::string *)> read;
   } cases[] = {
-      {"FindHolding",
+      {"FindSerial",
        [&](std::string *e) {
          bool found = false;
-         return ledger_->FindHolding(kPattern, "SN0001", &row, &found, e) && found;
-       }},
-      {"FindOpen",
-       [&](std::string *e) {
-         bool found = false;
-         return ledger_->FindOpen(kPattern, "S1", "p", &row, &found, e) && found;
+         return ledger_->FindSerial("SN0001", &row, &found, e) && found;
        }},
       {"Rows",
        [&](std::string *e) {
@@ -360,15 +315,17 @@ TEST_P(LedgerStore, ChangesOutOfTurnAreRefused) {
     std::string says;
   } cases[] = {
       {"finish as reserved", [&](std::string *e) { return ledger_->Finish(reserved.id, "reserved", 0, "", e); },
-       "\"reserved\" is not verified, adopted or failed"},
+       "\"reserved\" is not verified, written, adopted or failed"},
       {"finish as released", [&](std::string *e) { return ledger_->Finish(reserved.id, "released", 0, "", e); },
-       "\"released\" is not verified, adopted or failed"},
+       "\"released\" is not verified, written, adopted or failed"},
       {"finish twice", [&](std::string *e) { return ledger_->Finish(verified.id, "failed", 0, "", e); },
        "row " + v + " is verified, not reserved"},
       {"finish released", [&](std::string *e) { return ledger_->Finish(released.id, "verified", 0, "", e); },
        "row " + r + " is released, not reserved"},
-      {"retake released", [&](std::string *e) { return ledger_->Retake(released.id, At("S2", "p"), e); },
-       "row " + r + " is released"},
+      {"follow released", [&](std::string *e) { LedgerRow n; return ledger_->Follow(released, At("S2", "p"), &n, e); },
+       "row " + r + " no longer holds it"},
+      {"release verified", [&](std::string *e) { return ledger_->Release(verified.id, "gone", e); },
+       "row " + v + " is verified, not a reservation"},
       {"release twice", [&](std::string *e) { return ledger_->Release(released.id, "again", e); },
        "row " + r + " is released"},
       {"no such row", [&](std::string *e) { return ledger_->Finish(987654, "verified", 0, "", e); },
@@ -392,8 +349,10 @@ TEST_P(LedgerStore, ChangesOutOfTurnAreRefused) {
   EXPECT_EQ(Reserve(At("S1", "p")).number, released.number);
 }
 
-TEST_P(LedgerStore, AuditFindsDuplicatesUnfinishedAndGaps) {
-  // Two patterns that make the same serial.
+// One serial text, one part: a second pattern that spells it is refused by
+// the reservation (the database's unique index behind it), and nothing is
+// used up.
+TEST_P(LedgerStore, ASerialIsHeldOnceWhateverThePattern) {
   auto same = [](uint64_t n, std::string *serial, std::string *) {
     *serial = "X" + std::to_string(n);
     return true;
@@ -401,9 +360,44 @@ TEST_P(LedgerStore, AuditFindsDuplicatesUnfinishedAndGaps) {
   LedgerRow a, b;
   std::string error;
   ASSERT_TRUE(ledger_->Reserve(At("S1", "p", "X{n}"), same, &a, &error)) << error;
-  ASSERT_TRUE(ledger_->Reserve(At("S2", "q", "X{n:01}"), same, &b, &error)) << error;
   ASSERT_TRUE(ledger_->Finish(a.id, "verified", 1, "", &error)) << error;
-  ASSERT_TRUE(ledger_->Finish(b.id, "verified", 1, "", &error)) << error;
+  EXPECT_FALSE(ledger_->Reserve(At("S2", "q", "X{n:01}"), same, &b, &error));
+  EXPECT_NE(error.find("serial X1 is held already: row " + std::to_string(a.id) + " (X{n}, station S1, p, "),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(Rows().size(), 1u);
+  // Whatever writes the table, the database itself refuses a second holder.
+  EXPECT_FALSE(db_.Run("INSERT INTO qvtool_boards (pattern, number, serial, state, attempt_of) "
+                       "VALUES ('Y{n}', 1, 'X1', 'failed', 0)",
+                       &error));
+  EXPECT_TRUE(db_.Run("INSERT INTO qvtool_boards (pattern, number, serial, state, attempt_of) "
+                      "VALUES ('Y{n}', 1, 'X1', 'released', 0)",
+                      &error))
+      << error;
+  EXPECT_EQ(Audit().duplicateCount, 0);
+}
+
+// Duplicates the index could not stop (a ledger whose index was dropped): a
+// serial held by a settled row and by any other part's row, with its rows;
+// a part's own later attempts are none.
+TEST_P(LedgerStore, AuditFindsDuplicatesUnfinishedAndGaps) {
+  std::string error;
+  ASSERT_TRUE(db_.Run("DROP INDEX qvtool_boards_serial_held", &error)) << error;
+  auto same = [](uint64_t n, std::string *serial, std::string *) {
+    *serial = "X" + std::to_string(n);
+    return true;
+  };
+  LedgerRow a, b, again;
+  ASSERT_TRUE(ledger_->Reserve(At("S1", "p", "X{n}"), same, &a, &error)) << error;
+  ASSERT_TRUE(ledger_->Finish(a.id, "verified", 1, "", &error)) << error;
+  ASSERT_TRUE(ledger_->Follow(a, At("S1", "p", "X{n}"), &again, &error)) << error;
+  ASSERT_TRUE(ledger_->Finish(again.id, "adopted", 0, "", &error)) << error;
+  EXPECT_EQ(Audit().duplicateCount, 0) << "a part's own attempts";
+  ASSERT_TRUE(db_.Run("INSERT INTO qvtool_boards (pattern, number, serial, station, device, device_path, "
+                      "image_sha256, backup_sha256, words_written, state, error, started_utc, ended_utc, attempt_of) "
+                      "VALUES ('X{n:01}', 1, 'X1', 'S2', 'd', 'q', '', '', 0, 'failed', 'planted', '', '', 0)",
+                      &error))
+      << error;
   // A series that ran ahead of its rows, as a lost station would leave it.
   ASSERT_TRUE(db_.Run("UPDATE qvtool_series SET next_number = 4 WHERE pattern = 'X{n}'", &error)) << error;
   ASSERT_TRUE(db_.Run("INSERT INTO qvtool_free_numbers (pattern, number) VALUES ('X{n}', 3)", &error)) << error;
@@ -416,13 +410,10 @@ TEST_P(LedgerStore, AuditFindsDuplicatesUnfinishedAndGaps) {
   EXPECT_EQ(report.gaps[0].pattern, "X{n}");
   EXPECT_EQ(report.gaps[0].number, 2);  // 1 verified, 3 free
   EXPECT_TRUE(report.gaps[0].rows.empty());
-  EXPECT_EQ(AuditText(report), "duplicate X1: rows " + std::to_string(a.id) + ", " + std::to_string(b.id) +
-                                   "\ngap X{n} 2: no row\n"
-                                   "total: duplicates 1, unfinished 0, failed 0, gaps 1\n");
-
-  // Once one of them is released the ledger is right again.
-  ASSERT_TRUE(ledger_->Release(b.id, "written twice", &error)) << error;
-  EXPECT_FALSE(AuditFails(Audit()));
+  const std::string planted = std::to_string(again.id + 1);
+  EXPECT_EQ(AuditText(report), "duplicate X1: rows " + std::to_string(a.id) + ", " + std::to_string(again.id) + ", " +
+                                   planted + "\nfailed X1: row " + planted + ": planted\ngap X{n} 2: no row\n" +
+                                   "total: duplicates 1, unfinished 0, failed 1, gaps 1\n");
 }
 
 TEST_P(LedgerStore, DriverErrorsKeepTheDriverAndSqlstate) {

@@ -119,30 +119,45 @@ TEST(LedgerReport, AuditTextKeepsEachFindingOnOneLine) {
   open.station = "S\n2";
   report.unfinished.push_back(open);
   report.failures.push_back(Row(8, "failed", "verify:\r\nword 3"));
-  AuditReport::Gap gap{"SN{n:04}", 12, {Row(10, "failed"), Row(14, "released")}};
+  AuditReport::Gap gap{"SN{n:04}", 12, 12, {Row(10, "failed"), Row(14, "released")}};
   report.gaps.push_back(gap);
-  report.gaps.push_back({"SN{n:04}", 13, {}});
+  report.gaps.push_back({"SN{n:04}", 13, 13, {}});
+  report.gaps.push_back({"SN{n:04}", 20, 54320, {}});
+  report.duplicateCount = 1;
+  report.unfinishedCount = 1;
+  report.failureCount = 1;
+  report.gapRanges = 3;
+  report.gapNumbers = 54303;
   EXPECT_EQ(AuditText(report),
             "duplicate SN0003: rows 4, 9, 11\n"
             "unfinished SN0007: row 7, station S\\x0a2, path usb-1, since 2024-05-01T10:00:00Z\n"
             "failed SN0008: row 8: verify:\\x0d\\x0aword 3\n"
             "gap SN{n:04} 12: rows 10 (failed), 14 (released)\n"
             "gap SN{n:04} 13: no row\n"
-            "total: duplicates 1, unfinished 1, failed 1, gaps 2\n");
+            "gap SN{n:04} 20-54320: 54301 numbers\n"
+            "total: duplicates 1, unfinished 1, failed 1, gaps 54303\n");
+  // Lists cut short say how much they left out.
+  report.failureCount = 250;
+  report.gapRanges = 103;
+  const std::string cut = AuditText(report);
+  EXPECT_NE(cut.find("\nnot listed: duplicates 0, unfinished 0, failed 249, gap ranges 100\n"
+                     "total: duplicates 1, unfinished 1, failed 250, gaps 54303\n"),
+            std::string::npos)
+      << cut;
 }
 
 TEST(LedgerReport, OnlyDuplicatesAndUnfinishedFailTheAudit) {
   AuditReport clean;
   EXPECT_FALSE(AuditFails(clean));
   AuditReport failures = clean;
-  failures.failures.push_back(Row(1, "failed"));
-  failures.gaps.push_back({"SN{n:04}", 1, {}});
+  failures.failureCount = 1;
+  failures.gapRanges = failures.gapNumbers = 1;
   EXPECT_FALSE(AuditFails(failures));
   AuditReport duplicate = clean;
-  duplicate.duplicates.push_back({"SN0001", {Row(1, "verified"), Row(2, "verified")}});
+  duplicate.duplicateCount = 1;
   EXPECT_TRUE(AuditFails(duplicate));
   AuditReport unfinished = clean;
-  unfinished.unfinished.push_back(Row(1, "reserved"));
+  unfinished.unfinishedCount = 1;
   EXPECT_TRUE(AuditFails(unfinished));
 }
 

@@ -354,10 +354,11 @@ TEST(Factory, ASerialPatternTheCodePageLacksIsRefused) {
 }  // namespace
 
 // Without a ledger the station log plays its part: a run killed mid-write
-// leaves its reservation in the log (and no lock that stops the next run);
-// the next run on that port gives the board that number, and a run after it
-// keeps the serial the part now holds. Neither takes a new number.
-TEST(Factory, AKilledRunsNumberGoesToTheNextRunOnThatPort) {
+// leaves its reservation in the log (and no lock that stops the next run).
+// Its number goes to no other board: the next run on that port, its part
+// never signed, gives the board a new number, and a run after it keeps the
+// serial the part now holds.
+TEST(Factory, AKilledRunsNumberGoesToNoOtherBoard) {
   const fs::path work = Work();
   ASSERT_EQ(0, Template(work, "t.bin").status);
   // Word 16 fails nine times and the read-back pauses after every word: the
@@ -376,15 +377,13 @@ TEST(Factory, AKilledRunsNumberGoesToTheNextRunOnThatPort) {
   const fs::path world = World(work);
   Outcome run = Tool(work, world, args);
   ASSERT_EQ(0, run.status) << run.out << run.err;
-  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN001\"")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN002\"")) << run.out;
   EXPECT_EQ(std::string::npos, run.out.find("adopted")) << "the part was not left signed";
   run = Tool(work, world, args);
   ASSERT_EQ(0, run.status) << run.out << run.err;
-  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN001\",\"adopted\":true")) << run.out;
-  EXPECT_EQ("2\n", ReadText(work / "serial.txt"));
-  // Another board on the port, blank: a new number.
-  fs::remove(work / "eeprom0.bin");
-  run = Tool(work, world, args);
-  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN002\"")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("\"serial\":\"SN002\",\"adopted\":true")) << run.out;
   EXPECT_EQ("3\n", ReadText(work / "serial.txt"));
+  // SN001's last row is still its reservation: no board holds it.
+  const std::string log = ReadText(work / "log.csv");
+  EXPECT_EQ(1, Count(log, ",SN001,")) << log;
 }

@@ -63,6 +63,10 @@ TEST(LedgerSecret, ThePasswordFileGivesThePasswordWhenItIsTheOwnersAlone) {
   ASSERT_TRUE(db.Make("postgresql", &skip, &why)) << why;
   const fs::path work = Work();
   const fs::path world = World(work, 0);
+  // Its tables made over the socket (trusted), as a DBA would: the audit
+  // makes none.
+  const Outcome init = Tool(work, world, {"ledger", "init", "--ledger", db.connection()});
+  ASSERT_EQ(0, init.status) << init.out << init.err;
   // The test's own schema, over the loopback.
   setenv("QVTOOL_LEDGER", (server.loopback + db.connection().substr(server.socket.size())).c_str(), 1);
   setenv("QVTOOL_LEDGER_PASSWORD_FILE", "pass", 1);

@@ -1,8 +1,11 @@
 // A line of stations at once: four stations, each programming its boards one
 // after the other, killed (SIGKILL) at random moments and started again on
-// the same board; on PostgreSQL the server is restarted once in the middle.
-// Afterwards no two parts hold one serial, every part's serial has exactly
-// one verified or adopted row, and every number neither on a part nor free
+// the same board, or (every third kill) the board set aside and a new one
+// loaded; on PostgreSQL the server is restarted once in the middle.
+// Afterwards no two parts (shipped or set aside, if signed) hold one serial,
+// every shipped part's last row says ok, every reservation left open is one
+// no shipped part holds (closed by hand
+// then, and the audit passes), and every number neither on a part nor free
 // is named as a gap by the audit. The same with the counter file, shared by
 // the four on one machine: no killed station leaves anything that stops the
 // next run.
@@ -51,8 +54,13 @@ std::string SerialOnPart(const std::string &part) {
 
 // Counts of what a station went through, written by the station's process.
 struct StationFigures {
-  int boards = 0, runs = 0, kills = 0, failures = 0;
+  int boards = 0, runs = 0, kills = 0, failures = 0, swaps = 0;
 };
+
+// Whether a part is signed: its first word is the image's.
+bool Signed(const std::string &part, const std::string &image) {
+  return part.size() >= 4 && image.size() >= 4 && part.compare(0, 4, image, 0, 4) == 0;
+}
 
 // One station, in a process of its own: each board blank at first, run
 // until a run ends well; a third of the runs killed at a random moment.
@@ -72,7 +80,11 @@ struct StationFigures {
         kill(pid, SIGKILL);
       }
       const Outcome r = Finish(pid, dir, tag);
-      if (r.status == -1) ++f.kills;
+      if (r.status == -1 && ++f.kills % 3 == 0 && fs::exists(dir / "eeprom0.bin")) {
+        // The operator sets the board aside and loads a new one.
+        ++f.swaps;
+        fs::rename(dir / "eeprom0.bin", dir / ("aside-" + std::to_string(f.swaps) + ".bin"));
+      }
       if (r.status == 0) break;
       if (r.status != -1) {
         ++f.failures;  // e.g. the ledger's server restarting: try again
@@ -84,7 +96,8 @@ struct StationFigures {
     ++f.boards;
   }
   WriteText(dir / "figures", std::to_string(f.boards) + " " + std::to_string(f.runs) + " " +
-                                 std::to_string(f.kills) + " " + std::to_string(f.failures) + "\n");
+                                 std::to_string(f.kills) + " " + std::to_string(f.failures) + " " +
+                                 std::to_string(f.swaps) + "\n");
   _exit(0);
 }
 
@@ -118,6 +131,11 @@ TEST_P(LineStress, NoSerialTwiceNoneLostUnseen) {
   }
   const std::string engine = GetParam();
   const bool counter = engine == "counter";
+  const fs::path work = Work() / engine;
+  fs::create_directories(work);
+  // The server this case restarts is its own (the fixture ledger_pg_stress):
+  // the other cases' server is never restarted under them.
+  const std::string script = std::string(QV_SOURCE_DIR) + "/tests/ledger/pg_server.sh ";
   TestDatabase db;
   if (!counter) {
     bool skip = false;
@@ -127,8 +145,6 @@ TEST_P(LineStress, NoSerialTwiceNoneLostUnseen) {
       FAIL() << why;
     }
   }
-  const fs::path work = Work() / engine;
-  fs::create_directories(work);
   ASSERT_EQ(0, Template(work, "t.bin").status);
   const int boards = BoardsPerStation();
   const auto started = std::chrono::steady_clock::now();
@@ -164,8 +180,7 @@ TEST_P(LineStress, NoSerialTwiceNoneLostUnseen) {
       if (shipped * 2 >= kStations * boards || std::chrono::steady_clock::now() > until) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const std::string restart = std::string(QV_SOURCE_DIR) + "/tests/ledger/pg_server.sh restart " +
-                                fs::path(std::getenv("QV_LEDGER_PG")).parent_path().string();
+    const std::string restart = script + "restart " + fs::path(std::getenv("QV_LEDGER_PG")).parent_path().string();
     restarted = std::system(restart.c_str()) == 0;
     EXPECT_TRUE(restarted);
   }
@@ -176,8 +191,9 @@ TEST_P(LineStress, NoSerialTwiceNoneLostUnseen) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  // No two parts hold one serial.
-  std::map<std::string, int> onParts;
+  // No two parts hold one serial, the ones set aside (if signed) included.
+  const std::string image = ReadText(work / "t.bin");
+  std::map<std::string, int> onParts, everywhere;
   StationFigures all;
   for (int s = 1; s <= kStations; ++s) {
     const fs::path dir = work / ("station" + std::to_string(s));
@@ -185,22 +201,29 @@ TEST_P(LineStress, NoSerialTwiceNoneLostUnseen) {
       const std::string serial = SerialOnPart(ReadText(dir / ("shipped-" + std::to_string(b) + ".bin")));
       EXPECT_FALSE(serial.empty()) << "station " << s << " board " << b;
       ++onParts[serial];
+      ++everywhere[serial];
     }
     std::istringstream figures(ReadText(dir / "figures"));
     StationFigures f;
-    figures >> f.boards >> f.runs >> f.kills >> f.failures;
+    figures >> f.boards >> f.runs >> f.kills >> f.failures >> f.swaps;
+    for (int a = 1; a <= f.swaps; ++a) {
+      const std::string part = ReadText(dir / ("aside-" + std::to_string(a) + ".bin"));
+      if (Signed(part, image)) ++everywhere[SerialOnPart(part)];
+    }
     all.boards += f.boards;
     all.runs += f.runs;
     all.kills += f.kills;
     all.failures += f.failures;
+    all.swaps += f.swaps;
   }
   int duplicates = 0;
-  for (const auto &[serial, parts] : onParts) duplicates += parts > 1;
+  for (const auto &[serial, parts] : everywhere) duplicates += parts > 1;
   EXPECT_EQ(0, duplicates);
   EXPECT_EQ(static_cast<size_t>(kStations * boards), onParts.size());
-  std::printf("%s: %d boards, %d runs, %d killed, %d failed and run again, %s restart, duplicates %d, %.1f s\n",
-              engine.c_str(), all.boards, all.runs, all.kills, all.failures, restarted ? "1" : "no", duplicates,
-              seconds);
+  std::printf("%s: %d boards, %d runs, %d killed, %d set aside, %d failed and run again, %s restart, "
+              "duplicates %d, %.1f s\n",
+              engine.c_str(), all.boards, all.runs, all.kills, all.swaps, all.failures, restarted ? "1" : "no",
+              duplicates, seconds);
   if (counter) {
     // A killed station held the counter's lock: the next run never waited
     // it out, nor failed for it.
@@ -208,40 +231,62 @@ TEST_P(LineStress, NoSerialTwiceNoneLostUnseen) {
     return;
   }
 
-  // Every part's serial has exactly one verified or adopted row.
+  // Every shipped part's last row says ok (the database keeps one row per
+  // serial taking it).
   const Outcome exported = Tool(work, work / "none.toml", {"ledger", "export", "--ledger", db.connection()});
   ASSERT_EQ(0, exported.status) << exported.err;
-  std::map<std::string, int> settled;
+  std::map<std::string, std::string> lastState;  // serial -> its last row's state
   std::set<long> held, freed;
+  std::vector<std::string> open;
   for (const std::string &line : Lines(exported.out)) {
     const std::vector<std::string> f = Fields(line);
     if (f.size() < 12 || f[0] == "time") continue;
     const std::string &state = f[11];
     const long number = std::atol(f[7].c_str());
-    if (state == "verified" || state == "adopted") ++settled[f[2]];
     if (state == "released") {
       freed.insert(number);
-    } else {
-      held.insert(number);
+      continue;
     }
+    held.insert(number);
+    lastState[f[2]] = state;
+    if (state == "reserved") open.push_back(f[2]);
   }
-  for (const auto &[serial, parts] : onParts) EXPECT_EQ(1, settled[serial]) << serial;
+  for (const auto &[serial, parts] : onParts) {
+    EXPECT_TRUE(lastState[serial] == "verified" || lastState[serial] == "adopted" || lastState[serial] == "written")
+        << serial << " ends " << lastState[serial];
+  }
+  // A reservation left open is one no shipped part holds (its run was killed
+  // before the part was signed, or the part was set aside): closed by hand.
+  for (const std::string &serial : open) {
+    EXPECT_EQ(0, onParts.count(serial)) << serial << " is on a shipped part and still reserved";
+    EXPECT_EQ(0, Tool(work, work / "none.toml",
+                      {"ledger", "close", serial, "--reason", "killed before signing", "--ledger", db.connection()})
+                     .status);
+  }
+  std::printf("%s: %zu reservations left open, closed by hand\n", engine.c_str(), open.size());
   // A number is on a part, free again, or a gap the audit names.
   const Outcome audit = Tool(work, work / "none.toml", {"ledger", "audit", "--ledger", db.connection()});
   EXPECT_EQ(0, audit.status) << audit.out;
   std::set<long> gaps;
   for (const std::string &line : Lines(audit.out)) {
     // "gap SN{n:05} 12: rows ..." (the pattern has a colon of its own)
-    if (line.compare(0, 4, "gap ") == 0) gaps.insert(std::atol(line.substr(line.rfind(' ', line.find(": ")) + 1).c_str()));
+    // or "gap SN{n:05} 12-14: 3 numbers"
+    if (line.compare(0, 4, "gap ") != 0) continue;
+    const size_t end = line.find(": ");
+    const std::string range = line.substr(line.rfind(' ', end) + 1, end - line.rfind(' ', end) - 1);
+    const long first = std::atol(range.c_str());
+    const long lastOne = range.find('-') == std::string::npos ? first : std::atol(range.c_str() + range.find('-') + 1);
+    for (long n = first; n <= lastOne; ++n) gaps.insert(n);
   }
   const long last = held.empty() ? 0 : *held.rbegin();
   for (long n = 1; n <= last; ++n) {
-    char serial[16];
+    char serial[32];
     std::snprintf(serial, sizeof serial, "SN%05ld", n);
-    const bool onPart = onParts.count(serial) != 0;
+    // A board killed after its row was settled may be the one set aside.
+    const bool onPart = everywhere.count(serial) != 0;
     const bool isFree = freed.count(n) != 0 && held.count(n) == 0;
     EXPECT_TRUE(onPart || isFree || gaps.count(n) != 0) << n << " is lost unseen\n" << audit.out;
-    EXPECT_FALSE(onPart && gaps.count(n) != 0) << n;
+    EXPECT_FALSE(onParts.count(serial) != 0 && gaps.count(n) != 0) << n;
   }
 }
 

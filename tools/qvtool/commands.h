@@ -17,7 +17,10 @@ int RunImageDiff(const CommandLine &cl, ToolOutput &out);
 int RunImageCheck(const CommandLine &cl, ToolOutput &out);
 // The ledger's connection string: --ledger, else QVTOOL_LEDGER; "" when neither.
 std::string LedgerConnection(const CommandLine &cl);
+int RunLedgerInit(const CommandLine &cl, ToolOutput &out);
 int RunLedgerAudit(const CommandLine &cl, ToolOutput &out);
+int RunLedgerSeries(const CommandLine &cl, ToolOutput &out);
+int RunLedgerClose(const CommandLine &cl, ToolOutput &out);
 int RunLedgerExport(const CommandLine &cl, ToolOutput &out);
 int RunPropGet(const CommandLine &cl, ToolOutput &out);
 int RunPropSet(const CommandLine &cl, ToolOutput &out);

@@ -19,6 +19,7 @@
 #include "progress_port.h"
 #include "serial_books.h"
 #include "serial_counter.h"
+#include "serial_pattern.h"
 #include "station_log.h"
 #include "string_area.h"
 #include "sha256.h"
@@ -43,6 +44,8 @@ struct BoardResult {
   // Whether the part may now carry the image, and so its serial, as a signed
   // image: a number that never reached a signed part can go back.
   bool maySign = false;
+  // Written (and verified) well, but its serial could not be recorded.
+  bool unrecorded = false;
 };
 
 bool IsBlank(const PartContent &part) {
@@ -120,10 +123,6 @@ void RunBoard(BoundBoard &board, const BoardPlace &place, size_t slot, WriteRun 
   Turn turn(run.order, slot);
   if (run.book == nullptr) turn.Pass();  // no numbers: nothing to wait for
   std::string error;
-  if (run.book != nullptr && !run.book->Prepare(slot, &error)) {
-    job.result = Fail(error);
-    return;
-  }
   DevicePort device(board.device.get());
   ProgressPort port(device, out);
   port.Stage(place.name);
@@ -212,11 +211,14 @@ void ReportBoard(const BoardPlace &place, const BoardJob &job, bool serials, con
   json.Add("ok", result.ok).Add("device", place.name).Add("path", place.path);
   if (serials) json.Add("serial", job.serial.serial);
   if (job.serial.adopted) json.Add("adopted", true);
+  if (result.unrecorded) json.Add("recorded", false);
   json.AddNumber("words_written", static_cast<uint64_t>(result.wordsWritten));
   if (!result.backup.empty()) json.Add("backup", result.backup);
   json.Add("sha256", sha);
   if (!result.ok) json.Add("error", result.error);
-  std::string text = place.name + ": " + (result.ok ? "ok" : "failed: " + result.error);
+  std::string text = place.name + ": " +
+                     (result.ok ? "ok" : result.unrecorded ? "written, not recorded: " + result.error
+                                                           : "failed: " + result.error);
   if (serials) text += ", serial " + job.serial.serial + (job.serial.adopted ? " (adopted)" : "");
   text += ", " + std::to_string(result.wordsWritten) + " words written";
   if (!result.backup.empty()) text += ", backup " + result.backup;
@@ -240,12 +242,21 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   if (cl.Has("--backup-dir")) opt.backupDir = cl.Value("--backup-dir");
   opt.pattern = cl.Value("--serial");
   const bool serials = cl.Has("--serial");
-  std::string ledger = LedgerConnection(cl);  // only for serials
+  // An explicit --counter beats the station's standing QVTOOL_LEDGER.
+  if (cl.Has("--counter") && cl.Has("--ledger")) {
+    out.Error(UsageMistake(cl, "--counter and --ledger: numbers come from one or the other"));
+    return kExitUsage;
+  }
+  std::string ledger = cl.Has("--counter") ? std::string() : LedgerConnection(cl);  // only for serials
   // The ledger records serial numbers: asked for by name without one, it
   // would record nothing. (QVTOOL_LEDGER, a station's standing setting, is
   // simply not needed then.)
   if (cl.Has("--ledger") && !serials) {
     out.Error(UsageMistake(cl, "--ledger needs --serial: the ledger records the serial numbers it gives"));
+    return kExitUsage;
+  }
+  if (cl.Has("--same-board") && !serials) {
+    out.Error(UsageMistake(cl, "--same-board needs --serial"));
     return kExitUsage;
   }
   if (cl.Has("--station") && !serials) {
@@ -262,6 +273,10 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
     std::string probe;
     if (!ExpandSerialPattern(opt.pattern, 1, now, &probe, &error)) {
       out.Error(error);
+      return kExitUsage;
+    }
+    if (!PatternHasNumber(opt.pattern)) {
+      out.Error("serial pattern: \"" + opt.pattern + "\" has no {n}: every board would get the same serial");
       return kExitUsage;
     }
     // Stored as '?' on every board, two boards would share a serial.
@@ -316,15 +331,20 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   if (logging) log.reset(new StationLog(cl.Value("--log")));
   std::unique_ptr<SerialBook> book;
   if (serials && !ledger.empty()) {
-    book = OpenLedgerBook(ledger, opt.pattern, cl.Value("--station", HostName().c_str()), count, &error);
+    // Ctrl-C ends a wait for the ledger as it ends a board.
+    WatchInterrupts();
+    bool inUse = false;
+    book = OpenLedgerBook(ledger, opt.pattern, cl.Value("--station", HostName().c_str()), cl.Has("--same-board"),
+                          [&out](const std::string &text) { out.Note(text); }, &inUse, &error);
     if (!book) {
       out.Error(error);
-      return kExitNoDevice;  // 3: the ledger cannot be reached
+      if (const int signal = InterruptSignal()) return 128 + signal;
+      return inUse ? kExitFailed : kExitNoDevice;  // 3: the ledger cannot be reached
     }
   } else if (serials) {
     bool unreadable = false;
-    book = OpenCounterBook(cl.Value("--counter", "qvtool-serial.txt"), opt.pattern, log.get(), count, &unreadable,
-                           &error);
+    book = OpenCounterBook(cl.Value("--counter", "qvtool-serial.txt"), opt.pattern, log.get(), count,
+                           cl.Has("--same-board"), &unreadable, &error);
     if (!book) {
       out.Error(error);
       return unreadable ? kExitUsage : kExitFailed;
@@ -354,10 +374,18 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
         DevicePort device(board->device.get());
         mayHold = InterruptSignal() != 0 || MayHold(device, job.serial.serial);
       }
+      BoardOutcome outcome;
+      outcome.ok = job.result.ok;
+      outcome.verified = opt.verify;
+      outcome.partMayHold = mayHold;
+      outcome.wordsWritten = job.result.wordsWritten;
+      outcome.why = job.result.error;
       std::string bookError;
-      if (!run.book->Record(slot, job.serial, job.result.ok, mayHold, job.result.wordsWritten, job.result.error,
-                            &bookError)) {
-        // The result line must not say ok for a board the ledger lacks.
+      if (!run.book->Record(slot, job.serial, outcome, &bookError)) {
+        // The result line must not say ok for a board the ledger lacks; a
+        // good part is told apart from a failed write (its reservation stays
+        // open, settled by the next run that finds the part).
+        job.result.unrecorded = job.result.ok;
         job.result.ok = false;
         job.result.error = job.result.error.empty() ? bookError : job.result.error + "; " + bookError;
       }
@@ -376,6 +404,7 @@ int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
       std::string logError;
       if (!log->Append(row, &logError)) {
         // The result line must not say ok for a board the log lacks.
+        job.result.unrecorded = job.result.ok || job.result.unrecorded;
         job.result.ok = false;
         job.result.error = job.result.error.empty() ? logError : job.result.error + "; " + logError;
       }

@@ -1,5 +1,7 @@
 #include "interrupts.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #ifdef _WIN32
@@ -8,7 +10,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
+// Read by every worker and the ledger's watch: an atomic, lock-free so that
+// a signal handler may store it.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores g_signal");
 
 #ifdef _WIN32
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -30,7 +35,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }
 #else
 void OnSignal(int number) {
+  const int saved = errno;  // the interrupted call's
   g_signal = number;
+  errno = saved;
 }
 #endif
 

@@ -2,6 +2,16 @@
 // each is kept: the counter file of one station, or the ledger a line of
 // stations shares (--ledger). Boards take their numbers one at a time in list
 // order (the caller sees to it), each from its own worker thread.
+//
+// The rules, alike for both: a number once given reaches at most one part.
+// A reservation belongs to the board it was taken for; one whose run ended
+// before settling it goes to no other board: the next run that finds the part
+// holding exactly that serial (signed) settles it, else it stays open (the
+// audit shows it) until closed by hand, and its number is never handed out
+// again. A part already holding a serial given here is programmed again with
+// it only when plainly the same board (its last record is this station's on
+// this port), or when the operator says it is (--same-board); else refused,
+// saying where and when the serial was given.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +27,7 @@ struct BoardSerial {
   uint64_t number = 0;
   std::string serial;
   bool adopted = false;  // the part already held it: programmed again with it
-  int64_t row = 0;       // the ledger's row for it
+  int64_t row = 0;       // the ledger's row for this attempt
 };
 
 // What the book needs to know of a board before it gives it a number.
@@ -28,26 +38,32 @@ struct BoardFacts {
   std::string backupSha;   // SHA-256 of what the part held, or empty
 };
 
+// What became of a board that took a number.
+struct BoardOutcome {
+  bool ok = false;        // written (and read back, when verified)
+  bool verified = false;  // read back
+  bool partMayHold = false;  // a failed write that never signed the part does not
+  int wordsWritten = 0;
+  std::string why;  // why it failed
+};
+
 // Expands the pattern for a number and places it in the board's image; false
 // with why when it cannot (e.g. it does not fit the string area). Leaves the
 // image's SHA-256 in *imageSha.
 using PlaceSerialFn = std::function<bool(uint64_t number, std::string *serial, std::string *imageSha, std::string *why)>;
 // Places a serial the board already has (adopted): false with why.
 using PlaceKnownFn = std::function<bool(const std::string &serial, std::string *imageSha, std::string *why)>;
+// Tells the operator something while the run goes on (waiting for the ledger).
+using NoticeFn = std::function<void(const std::string &text)>;
 
 class SerialBook {
  public:
   virtual ~SerialBook() = default;
-  // In the board's worker, before its turn: whatever may be slow and needs no
-  // turn (a connection of its own).
-  virtual bool Prepare(size_t slot, std::string *error) = 0;
   // In list order: the board's number, placed in its image.
   virtual bool Take(size_t slot, const BoardFacts &facts, const PlaceSerialFn &place, const PlaceKnownFn &known,
                     BoardSerial *out, std::string *error) = 0;
-  // What became of the board. partMayHold: whether the part may now hold the
-  // serial (a failed write that never signed the part does not).
-  virtual bool Record(size_t slot, const BoardSerial &serial, bool ok, bool partMayHold, int wordsWritten,
-                      const std::string &why, std::string *error) = 0;
+  // What became of the board; false with why when it could not be recorded.
+  virtual bool Record(size_t slot, const BoardSerial &serial, const BoardOutcome &outcome, std::string *error) = 0;
   // After every board: numbers given back where they can be.
   virtual void Close() = 0;
 };
@@ -56,19 +72,24 @@ class SerialBook {
 // recorded before the board is written, in list order; at the end the run's
 // last numbers go back when their boards failed without holding them. With
 // the station log, a "reserved" row goes there before each board is written,
-// and the log read back settles a board as the ledger does: a part holding a
-// serial given out here keeps it (adopted), and a reservation a killed run
-// left open on the board's port goes to this board. nullptr with the reason
-// (the counter unreadable or locked too long: *unreadable set; or unable to
-// record a number).
+// and the log read back tells which serials were given here, where and when.
+// nullptr with the reason (the counter unreadable or locked too long:
+// *unreadable set; or unable to record a number).
 std::unique_ptr<SerialBook> OpenCounterBook(const std::string &path, const std::string &pattern, StationLog *log,
-                                            size_t count, bool *unreadable, std::string *error);
+                                            size_t count, bool sameBoard, bool *unreadable, std::string *error);
 
-// The shared ledger (ledger/ledger_store.h) at connection: reachable and its
-// tables made, or nullptr with the reason. Each worker opens a connection of
-// its own in Prepare.
+// The shared ledger (ledger/ledger_store.h) at connection: reachable, its
+// tables there and the station's name held for the run, or nullptr with the
+// reason (*inUse: a live run holds the name). One connection for every
+// board.
 std::unique_ptr<SerialBook> OpenLedgerBook(const std::string &connection, const std::string &pattern,
-                                           const std::string &station, size_t count, std::string *error);
+                                           const std::string &station, bool sameBoard, const NoticeFn &notice,
+                                           bool *inUse, std::string *error);
 
 // This machine's name: the default station.
 std::string HostName();
+
+// The refusal of a part holding a serial given elsewhere: where, when, how it
+// ended, and the option that says it is that board.
+std::string GivenElsewhere(const std::string &serial, const std::string &where, const std::string &path,
+                           const std::string &when, const std::string &state);

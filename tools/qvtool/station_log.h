@@ -1,14 +1,20 @@
 // The station log (--log) as eeprom write keeps it from several workers: a
 // "reserved" row when a board takes its number from the counter, the
-// board's result row when it is done. Read back, it tells which serial a
-// part already holds was given out here, and which reservation a killed run
-// left open on a port.
+// board's result row when it is done. Read back, it tells which serials
+// were given out here, and on which port and when each was last seen.
 #pragma once
 
 #include <mutex>
 #include <string>
 
 #include "backup_and_log.h"
+
+// A serial's last row in the log.
+struct LoggedSerial {
+  std::string time;    // as logged (UTC)
+  std::string result;  // "reserved", "ok" or "failed: ..."
+  std::string path;    // the device path
+};
 
 class StationLog {
  public:
@@ -17,13 +23,9 @@ class StationLog {
 
   bool Append(const LogRow &row, std::string *error);
 
-  // What the log says of pattern: whether serial's last row is "reserved"
-  // or "ok" (given out here and perhaps on a part), and the serial of the
-  // newest row on devicePath that is "reserved" and is its serial's last (a
-  // run stopped before settling it), or "".
-  bool GivenOut(const std::string &pattern, const std::string &serial, bool *given, std::string *error);
-  bool OpenOnPath(const std::string &pattern, const std::string &devicePath, std::string *serial,
-                  std::string *error);
+  // serial's last row, whatever pattern made it; *found false when the log
+  // never gave it.
+  bool LastOf(const std::string &serial, LoggedSerial *last, bool *found, std::string *error);
 
  private:
   const std::string path_;

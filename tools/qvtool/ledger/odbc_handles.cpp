@@ -298,6 +298,11 @@ bool Statement::Fail(SQLRETURN rc, Error *error) {
   return false;
 }
 
+void Connection::Cancel() {
+  std::lock_guard<std::mutex> hold(runningLock_);
+  if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
+}
+
 bool Statement::Execute(const std::string &sql, std::initializer_list<Value> values, Error *error) {
   return Execute(sql, std::vector<Value>(values), error);
 }
@@ -342,7 +347,15 @@ bool Statement::Execute(const std::string &sql, const std::vector<Value> &values
   // Bound first, then run directly: the PostgreSQL driver loses memory
   // when a statement it prepared fails, and each runs once anyway.
   std::basic_string<SQLWCHAR> text = Widen(sql);
+  {
+    std::lock_guard<std::mutex> hold(connection_.runningLock_);
+    connection_.running_ = stmt_;
+  }
   SQLRETURN rc = SQLExecDirectW(stmt_, &text[0], SQL_NTS);
+  {
+    std::lock_guard<std::mutex> hold(connection_.runningLock_);
+    connection_.running_ = SQL_NULL_HSTMT;
+  }
   // ODBC 3 says SQL_NO_DATA for a change that touched no row.
   if (rc == SQL_NO_DATA) return true;
   return Fail(rc, error);

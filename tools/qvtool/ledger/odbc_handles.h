@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,14 @@ class Connection {
   const std::string &driver() const { return driver_; }
   SQLHDBC handle() const { return dbc_; }
 
+  // From another thread: asks the driver to stop the statement running on
+  // this connection, if any (SQLCancel); it then fails with HY008.
+  void Cancel();
+
  private:
+  friend class Statement;
+  std::mutex runningLock_;  // running_ is set, cleared and cancelled under it
+  SQLHSTMT running_ = SQL_NULL_HSTMT;
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
