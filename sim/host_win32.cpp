@@ -71,6 +71,26 @@ long HostProcessId() {
   return (long)GetCurrentProcessId();
 }
 
+// Opened for its attributes only, sharing everything: the writer may rename
+// a new file over it meanwhile.
+bool HostFileIdentity(const std::string &path, FileIdentity *identity) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL got = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!got) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (unsigned long long)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+  identity->size = (unsigned long long)info.nFileSizeHigh << 32 | info.nFileSizeLow;
+  identity->modified =
+      (long long)((unsigned long long)info.ftLastWriteTime.dwHighDateTime << 32 | info.ftLastWriteTime.dwLowDateTime);
+  identity->changed = 0;
+  return true;
+}
+
 std::string HostStateHome() {
   const char *xdg = getenv("XDG_STATE_HOME");
   if (xdg && HostIsAbsolute(xdg)) return xdg;
