@@ -45,10 +45,13 @@ class Simulation {
  public:
   // Opens the trace and builds the boards; false with the reason in *error.
   static std::shared_ptr<Simulation> Create(WorldDesc desc, std::string *error);
-  // The world of `desc` after `old`: the boards that stay are old's, the
-  // ones that left are added to *pulled (not pulled yet).
+  // The world of `desc` (as ReadWorldLayout gives it) after `old`: the
+  // boards that stay are old's, the ones that left are added to *pulled (not
+  // pulled yet), new ones are made with what their EEPROM files hold. Null,
+  // with the reason, when a new board's file cannot be read.
   static std::shared_ptr<Simulation> Follow(const Simulation &old, WorldDesc desc,
-                                            std::vector<std::shared_ptr<Board>> *pulled);
+                                            std::vector<std::shared_ptr<Board>> *pulled,
+                                            std::string *error);
 
   // The device at `path`, or null.
   std::shared_ptr<SimDevice> Find(const std::string &path) const;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "eeprom_store.h"
 #include "host.h"
 #include "sim_world.h"
 
@@ -56,19 +57,22 @@ void Look(bool now) {
   g_watched = version;
   WorldDesc desc;
   std::string error;
-  if (!ReadWorldFile(g_watchPath, &desc, &error)) {
-    fprintf(stderr, "qv: the simulated machine stays as it was: %s\n", error.c_str());
-    fflush(stderr);
-    return;
-  }
   std::shared_ptr<Simulation> old;
   {
     std::lock_guard<std::mutex> hold(g_mutex);
     old = g_world;
   }
-  if (!old) return;
   std::vector<std::shared_ptr<Board>> pulled;
-  std::shared_ptr<Simulation> next = Simulation::Follow(*old, std::move(desc), &pulled);
+  std::shared_ptr<Simulation> next;
+  if (old && ReadWorldLayout(g_watchPath, &desc, &error))
+    next = Simulation::Follow(*old, std::move(desc), &pulled, &error);
+  if (!next) {
+    if (old) {
+      fprintf(stderr, "qv: the simulated machine stays as it was: %s\n", error.c_str());
+      fflush(stderr);
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> hold(g_mutex);
     if (g_world != old) return;  // replaced meanwhile by a Load*
@@ -118,19 +122,32 @@ std::shared_ptr<Simulation> Simulation::Create(WorldDesc desc, std::string *erro
 }
 
 std::shared_ptr<Simulation> Simulation::Follow(const Simulation &old, WorldDesc desc,
-                                               std::vector<std::shared_ptr<Board>> *pulled) {
+                                               std::vector<std::shared_ptr<Board>> *pulled,
+                                               std::string *error) {
   std::shared_ptr<Simulation> world(new Simulation());
   world->trace_ = old.trace_;
   world->lastTag_ = old.lastTag_;
   std::vector<char> stays(old.devices_.size(), 0);
-  for (const DeviceDesc &d : desc.devices) {
+  for (DeviceDesc &d : desc.devices) {
     auto device = std::make_shared<SimDevice>();
-    device->desc = d;
     for (size_t j = 0; j < old.devices_.size() && !device->board; ++j) {
       if (stays[j] || !SameBoard(old.devices_[j]->desc, d)) continue;
       stays[j] = 1;
       device->board = old.devices_[j]->board;
+      d.eeprom.content = old.devices_[j]->desc.eeprom.content;
     }
+    // Only a new board's part is read: the others' files are their boards'.
+    EepromDesc &e = d.eeprom;
+    if (!device->board && e.present) {
+      std::string why;
+      if (e.file.empty()) {
+        e.content.assign(e.size, 0xFF);
+      } else if (!LoadEepromFile(e.file, e.size, &e.content, &why)) {
+        *error = desc.source + ": " + why;
+        return nullptr;
+      }
+    }
+    device->desc = d;
     if (!device->board) {
       const std::string tag = "[" + std::to_string(++world->lastTag_) + "] ";
       device->board = std::make_shared<Board>(d, world->trace_, tag);

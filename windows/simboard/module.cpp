@@ -104,7 +104,7 @@ extern "C" __declspec(dllexport) HRESULT WINAPI QvSimFollowWorld(char *why, DWOR
   g_registeredVersion = version;
   WorldDesc world;
   std::string error;
-  bool ok = ReadWorldFile(path, &world, &error) && FollowWorld(g_registered, world, &error);
+  bool ok = ReadWorldLayout(path, &world, &error) && FollowWorld(g_registered, world, &error);
   if (why && size) lstrcpynA(why, error.c_str(), (int)size);
   if (ok) g_registered = std::move(world);
   return ok ? S_OK : E_FAIL;
