@@ -196,6 +196,8 @@ TEST_F(Hub, BoardsComeAndGoWhileTheProgramRuns) {
   ASSERT_EQ(Paths({1, 2, 3}), Enumerate(&monikers));
   ICustomProperty *one = Bind(monikers[0]);
   ICustomProperty *two = Bind(monikers[1]);
+  IMoniker *twosMoniker = monikers[1];
+  twosMoniker->AddRef();
   for (IMoniker *m : monikers) m->Release();
   ASSERT_NE(one, nullptr);
   ASSERT_NE(two, nullptr);
@@ -212,6 +214,10 @@ TEST_F(Hub, BoardsComeAndGoWhileTheProgramRuns) {
   while ((pulled = ChipId(two, &id)) == S_OK && std::chrono::steady_clock::now() - start < kWithin)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(kUnplugged, pulled);
+  ICustomProperty *again = Bind(twosMoniker);
+  EXPECT_EQ(nullptr, again) << "a pulled board's moniker bound";
+  if (again) again->Release();
+  twosMoniker->Release();
   BYTE kept = 0;
   EXPECT_EQ(S_OK, GetRegister(one, &kept));
   EXPECT_EQ(0x5A, kept) << "the board that stayed lost its state";
