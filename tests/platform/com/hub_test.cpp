@@ -247,6 +247,18 @@ TEST_F(Hub, EmptyHubAndFullHub) {
   EXPECT_TRUE(SeenWithin({}, &seen)) << seen.size();
   Rewrite({1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_TRUE(SeenWithin({1, 2, 3, 4, 5, 6, 7, 8}, &seen)) << seen.size();
+  // Every board plugged in binds at once and answers as its entry says.
+  std::vector<IMoniker *> monikers;
+  ASSERT_EQ(Paths({1, 2, 3, 4, 5, 6, 7, 8}), Enumerate(&monikers));
+  for (size_t i = 0; i < monikers.size(); ++i) {
+    ICustomProperty *board = Bind(monikers[i]);
+    monikers[i]->Release();
+    ASSERT_NE(nullptr, board) << "port " << i + 1;
+    ULONG id = 0;
+    EXPECT_EQ(S_OK, ChipId(board, &id));
+    EXPECT_EQ(0x11 + i, id);
+    board->Release();
+  }
 }
 
 }  // namespace
