@@ -19,8 +19,9 @@ int HostOpen(const std::string &path, FileMode mode) {
       // Sharing deletion too, which _open does not: a reader must never stop
       // a writer from renaming a new version over the file (a world file
       // rewritten, an EEPROM file saved).
-      HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file == INVALID_HANDLE_VALUE) {
         const DWORD why = GetLastError();
         errno = why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
@@ -97,8 +98,8 @@ bool HostFileIdentity(const std::string &path, FileIdentity *identity) {
   identity->volume = info.dwVolumeSerialNumber;
   identity->file = (unsigned long long)info.nFileIndexHigh << 32 | info.nFileIndexLow;
   identity->size = (unsigned long long)info.nFileSizeHigh << 32 | info.nFileSizeLow;
-  identity->modified =
-      (long long)((unsigned long long)info.ftLastWriteTime.dwHighDateTime << 32 | info.ftLastWriteTime.dwLowDateTime);
+  identity->modified = (long long)((unsigned long long)info.ftLastWriteTime.dwHighDateTime << 32 |
+                                   info.ftLastWriteTime.dwLowDateTime);
   identity->changed = 0;
   return true;
 }

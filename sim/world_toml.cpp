@@ -388,8 +388,8 @@ class Reader {
   bool contents_;  // false: EEPROM files are named, not read
 };
 
-bool Parse(const std::string &text, const std::string &source, const std::string &baseDir, bool contents,
-           WorldDesc *world, std::string *error) {
+bool Parse(const std::string &text, const std::string &source, const std::string &baseDir,
+           bool contents, WorldDesc *world, std::string *error) {
   *world = WorldDesc();
   world->source = source;
   toml::table root;

@@ -151,14 +151,16 @@ HRESULT WINAPI CreateBindCtx(DWORD reserved, LPBC *ppbc) {
   return S_OK;
 }
 
-HRESULT WINAPI MkParseDisplayName(LPBC pbc, LPCOLESTR szUserName, ULONG *pchEaten, LPMONIKER *ppmk) {
+HRESULT WINAPI MkParseDisplayName(LPBC pbc, LPCOLESTR szUserName, ULONG *pchEaten,
+                                  LPMONIKER *ppmk) {
   if (!szUserName || !pchEaten || !ppmk) return E_POINTER;
   *ppmk = NULL;
   *pchEaten = 0;
   if (!pbc) return E_INVALIDARG;
   std::string name;
   const size_t prefix = sizeof kDevicePrefix - 1;
-  if (!Utf8Text(szUserName, &name) || name.size() <= prefix || name.compare(0, prefix, kDevicePrefix) != 0)
+  if (!Utf8Text(szUserName, &name) || name.size() <= prefix ||
+      name.compare(0, prefix, kDevicePrefix) != 0)
     return MK_E_SYNTAX;
   std::shared_ptr<qvsim::SimDevice> device = qvsim::CurrentWorld()->Find(name.substr(prefix));
   if (!device) return MK_E_NOOBJECT;

@@ -23,14 +23,15 @@ std::string PortPath(int port) {
 // Each board's word at 0x40 fails nine times, and the retries pause: a
 // board is still being written well after its first data word shows.
 const char kSlow[] =
-    "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = 0x40\ntimes = 9\nresult = 0x80004005\n";
+    "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = 0x40\ntimes = 9\nresult = "
+    "0x80004005\n";
 
 std::string HubWorld(const std::vector<int> &ports) {
   std::string text = "trace = \"trace.log\"\n";
   for (int port : ports) {
     text += "[[device]]\nname = \"USB 6250 Video\"\npath = '" + PortPath(port) +
-            "'\nchip_id = 18\nchip_config = 0x10\n" + kSlow + "[device.eeprom]\nsize = 256\nfile = \"port" +
-            std::to_string(port) + ".bin\"\n";
+            "'\nchip_id = 18\nchip_config = 0x10\n" + kSlow +
+            "[device.eeprom]\nsize = 256\nfile = \"port" + std::to_string(port) + ".bin\"\n";
   }
   return text;
 }
@@ -50,8 +51,8 @@ TEST(Hub, ABoardPulledInHandFailsAloneTheOthersAreProgrammed) {
   ASSERT_EQ(0, Template(work, "t.bin").status);
   const fs::path world = work / "world.toml";
   Rewrite(world, HubWorld({1, 2, 3, 5, 8}));
-  const pid_t pid =
-      Start(work, world, Under().tool, {"--json", "eeprom", "write", "t.bin", "--all", "--no-backup"}, "run");
+  const pid_t pid = Start(work, world, Under().tool,
+                          {"--json", "eeprom", "write", "t.bin", "--all", "--no-backup"}, "run");
   // Board 3 (the third of the world, "[3] " in the trace) writing its first
   // word: its retries at 0x40 pause for longer than the world takes to
   // follow (kWorldLookMs) many times over.
@@ -67,7 +68,8 @@ TEST(Hub, ABoardPulledInHandFailsAloneTheOthersAreProgrammed) {
   ASSERT_EQ(5u, lines.size()) << outcome.out;
   for (int port : {1, 2, 3, 5, 8}) {
     std::string json = PortPath(port);
-    for (size_t at = json.find('\\'); at != std::string::npos; at = json.find('\\', at + 2)) json.insert(at, "\\");
+    for (size_t at = json.find('\\'); at != std::string::npos; at = json.find('\\', at + 2))
+      json.insert(at, "\\");
     std::string line;
     for (const std::string &l : lines)
       if (l.find("\"path\":\"" + json + "\"") != std::string::npos) line = l;
@@ -104,7 +106,8 @@ TEST(Hub, SeventyBoardsAreAllListedAndProgrammed) {
   EXPECT_EQ(0, list.status) << list.err;
   EXPECT_EQ(70u, Lines(list.out).size()) << list.out;
   EXPECT_EQ(70, Count(list.out, "USB 6250 Video: chip 0x12"));
-  const Outcome run = Tool(work, world, {"--json", "eeprom", "write", "t.bin", "--all", "--no-backup"});
+  const Outcome run =
+      Tool(work, world, {"--json", "eeprom", "write", "t.bin", "--all", "--no-backup"});
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(70u, Lines(run.out).size());
   EXPECT_EQ(70, Count(run.out, "{\"ok\":true"));

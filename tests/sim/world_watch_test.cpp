@@ -21,8 +21,9 @@ namespace {
 const auto kPastLook = std::chrono::milliseconds(kWorldLookMs + 10);
 
 std::string Port(int port, const std::string &eeprom = "") {
-  return "[[device]]\nname = \"Port " + std::to_string(port) + "\"\npath = \"port" + std::to_string(port) +
-         "\"\nchip_id = " + std::to_string(port) + "\n[device.eeprom]\nfile = \"" +
+  return "[[device]]\nname = \"Port " + std::to_string(port) + "\"\npath = \"port" +
+         std::to_string(port) + "\"\nchip_id = " + std::to_string(port) +
+         "\n[device.eeprom]\nfile = \"" +
          (eeprom.empty() ? "port" + std::to_string(port) + ".bin" : eeprom) + "\"\n";
 }
 

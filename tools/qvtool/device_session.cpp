@@ -22,7 +22,8 @@ std::string Narrow(const WCHAR *wide) {
   const int need = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
   if (need <= 1) return std::string();
   std::string text(static_cast<size_t>(need), '\0');
-  if (WideCharToMultiByte(CP_ACP, 0, wide, -1, &text[0], need, nullptr, nullptr) != need) return std::string();
+  if (WideCharToMultiByte(CP_ACP, 0, wide, -1, &text[0], need, nullptr, nullptr) != need)
+    return std::string();
   text.resize(static_cast<size_t>(need) - 1);
   return text;
 }
@@ -31,7 +32,8 @@ std::string BagText(IPropertyBag *bag, LPCOLESTR property) {
   std::string text;
   VARIANT value = {};
   value.vt = VT_BSTR;
-  if (bag->Read(property, &value, nullptr) == S_OK && value.vt == VT_BSTR && value.bstrVal != nullptr) {
+  if (bag->Read(property, &value, nullptr) == S_OK && value.vt == VT_BSTR &&
+      value.bstrVal != nullptr) {
     text = Narrow(value.bstrVal);
     SysFreeString(value.bstrVal);
   }
@@ -40,7 +42,8 @@ std::string BagText(IPropertyBag *bag, LPCOLESTR property) {
 
 void ReadNames(IMoniker *moniker, std::string *name, std::string *path) {
   IPropertyBag *bag = nullptr;
-  if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void **>(&bag))) ||
+  if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
+                                    reinterpret_cast<void **>(&bag))) ||
       bag == nullptr)
     return;
   *name = BagText(bag, L"FriendlyName");
@@ -54,12 +57,13 @@ class Enumeration {
  public:
   Enumeration() {
     ICreateDevEnum *devEnum = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                reinterpret_cast<void **>(&devEnum))) ||
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_ICreateDevEnum, reinterpret_cast<void **>(&devEnum))) ||
         devEnum == nullptr)
       return;
     IEnumMoniker *monikers = nullptr;
-    const HRESULT made = devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
+    const HRESULT made =
+        devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
     devEnum->Release();
     // S_FALSE with no enumerator: the category is empty.
     if (FAILED(made) || monikers == nullptr) return;
@@ -71,7 +75,8 @@ class Enumeration {
       entry.moniker = moniker;
       ReadNames(moniker, &entry.name, &entry.path);
       LPOLESTR display = nullptr;
-      if (context != nullptr && SUCCEEDED(moniker->GetDisplayName(context, nullptr, &display)) && display) {
+      if (context != nullptr && SUCCEEDED(moniker->GetDisplayName(context, nullptr, &display)) &&
+          display) {
         entry.display = display;
         CoTaskMemFree(display);
       }
@@ -90,9 +95,11 @@ class Enumeration {
 };
 
 // Binds the custom property interface of `moniker`'s filter.
-bool BindMoniker(IMoniker *moniker, const std::string &name, const std::string &path, BoundBoard *board) {
+bool BindMoniker(IMoniker *moniker, const std::string &name, const std::string &path,
+                 BoundBoard *board) {
   IBaseFilter *filter = nullptr;
-  if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void **>(&filter))) ||
+  if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                   reinterpret_cast<void **>(&filter))) ||
       filter == nullptr)
     return false;
   std::unique_ptr<CPropertyDevice> device(new CPropertyDevice);

@@ -110,12 +110,13 @@ bool WriteEntry(HKEY category, const std::string &name, const DeviceDesc &d, std
   LONG status =
       RegCreateKeyExA(category, name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS)
-    return Fail(why, std::string("cannot create HKCR\\") + kCategoryInstances + "\\" + name, status);
+    return Fail(why, std::string("cannot create HKCR\\") + kCategoryInstances + "\\" + name,
+                status);
   // Names and paths are UTF-8 in the world and UTF-16 in the registry; the
   // moniker's property bag reads them from these values, the filter finds
   // its board by the path.
-  bool ok = SetString(key, "CLSID", GuidText(CLSID_QvSimBoardFilter)) && SetWide(key, kDeviceValueW, d.path) &&
-            SetWide(key, L"DevicePath", d.path);
+  bool ok = SetString(key, "CLSID", GuidText(CLSID_QvSimBoardFilter)) &&
+            SetWide(key, kDeviceValueW, d.path) && SetWide(key, L"DevicePath", d.path);
   if (ok && d.hasName) ok = SetWide(key, L"FriendlyName", d.name);
   if (ok && !d.hasName) RegDeleteValueW(key, L"FriendlyName");
   RegCloseKey(key);
@@ -128,11 +129,13 @@ bool WriteEntry(HKEY category, const std::string &name, const DeviceDesc &d, std
 // them), those of boards gone are taken away, new ones added.
 bool SyncDevices(const WorldDesc &world, std::string *why) {
   HKEY category;
-  LONG status = RegCreateKeyExA(HKEY_CLASSES_ROOT, kCategoryInstances, 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                nullptr, &category, nullptr);
-  if (status != ERROR_SUCCESS) return Fail(why, std::string("cannot create HKCR\\") + kCategoryInstances, status);
+  LONG status = RegCreateKeyExA(HKEY_CLASSES_ROOT, kCategoryInstances, 0, nullptr, 0,
+                                KEY_READ | KEY_WRITE, nullptr, &category, nullptr);
+  if (status != ERROR_SUCCESS)
+    return Fail(why, std::string("cannot create HKCR\\") + kCategoryInstances, status);
   std::vector<std::string> wanted;
-  for (size_t i = 0; i < world.devices.size(); ++i) wanted.push_back(EntryName(i, world.devices[i].path));
+  for (size_t i = 0; i < world.devices.size(); ++i)
+    wanted.push_back(EntryName(i, world.devices[i].path));
   const std::string ours = GuidText(CLSID_QvSimBoardFilter);
   for (const std::string &name : SubkeyNames(category)) {
     HKEY entry;
@@ -144,7 +147,8 @@ bool SyncDevices(const WorldDesc &world, std::string *why) {
     if (mine && !keep) RegDeleteTreeA(category, name.c_str());
   }
   bool ok = true;
-  for (size_t i = 0; i < world.devices.size() && ok; ++i) ok = WriteEntry(category, wanted[i], world.devices[i], why);
+  for (size_t i = 0; i < world.devices.size() && ok; ++i)
+    ok = WriteEntry(category, wanted[i], world.devices[i], why);
   RegCloseKey(category);
   return ok;
 }

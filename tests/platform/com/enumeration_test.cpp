@@ -423,7 +423,8 @@ TEST_F(Enumeration, DisplayNamesThatDoNotParse) {
   for (const auto &c : kCases) {
     IMoniker *moniker = (IMoniker *)1;
     ULONG eaten = 7;
-    EXPECT_EQ(MkParseDisplayName(context, c.name, &eaten, &moniker), c.result) << std::wstring(c.name).size();
+    EXPECT_EQ(MkParseDisplayName(context, c.name, &eaten, &moniker), c.result)
+        << std::wstring(c.name).size();
     EXPECT_EQ(moniker, (IMoniker *)NULL);
     EXPECT_EQ(eaten, 0u);
   }

@@ -48,9 +48,9 @@ std::string Narrow(const WCHAR *wide) {
 std::string HubWorld(const std::vector<int> &ports) {
   std::string text;
   for (int port : ports) {
-    text += "[[device]]\nname = \"USB 6250 Video\"\npath = '" + PortPath(port) + "'\nchip_id = " +
-            std::to_string(0x10 + port) + "\n[device.eeprom]\nfile = \"port" + std::to_string(port) +
-            ".bin\"\n";
+    text += "[[device]]\nname = \"USB 6250 Video\"\npath = '" + PortPath(port) +
+            "'\nchip_id = " + std::to_string(0x10 + port) + "\n[device.eeprom]\nfile = \"port" +
+            std::to_string(port) + ".bin\"\n";
   }
   return text;
 }
@@ -106,8 +106,8 @@ class Hub : public testing::Test {
   std::vector<std::string> Enumerate(std::vector<IMoniker *> *held = nullptr) {
     std::vector<std::string> paths;
     ICreateDevEnum *devEnum = nullptr;
-    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                     reinterpret_cast<void **>(&devEnum)));
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_ICreateDevEnum, reinterpret_cast<void **>(&devEnum)));
     if (!devEnum) return paths;
     IEnumMoniker *monikers = nullptr;
     devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
@@ -117,10 +117,12 @@ class Hub : public testing::Test {
     while (monikers->Next(1, &moniker, nullptr) == S_OK) {
       IPropertyBag *bag = nullptr;
       std::string path = "(none)";
-      if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void **>(&bag)))) {
+      if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
+                                           reinterpret_cast<void **>(&bag)))) {
         VARIANT v;
         VariantInit(&v);
-        if (bag->Read(L"DevicePath", &v, nullptr) == S_OK && v.vt == VT_BSTR) path = Narrow(v.bstrVal);
+        if (bag->Read(L"DevicePath", &v, nullptr) == S_OK && v.vt == VT_BSTR)
+          path = Narrow(v.bstrVal);
         VariantClear(&v);
         bag->Release();
       }
@@ -152,7 +154,8 @@ class Hub : public testing::Test {
 
   static ICustomProperty *Bind(IMoniker *moniker) {
     IBaseFilter *filter = nullptr;
-    if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void **>(&filter))))
+    if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                     reinterpret_cast<void **>(&filter))))
       return nullptr;
     ICustomProperty *custom = nullptr;
     filter->QueryInterface(IID_ICustomProperty, reinterpret_cast<void **>(&custom));
