@@ -85,7 +85,7 @@ int32_t Board::Call(bool set, uint32_t id, void *data) {
 
   int32_t result;
   bool filled = false;
-  if (unplugAfter_ != 0 && calls_ > unplugAfter_) {
+  if (pulled_ || (unplugAfter_ != 0 && calls_ > unplugAfter_)) {
     result = kResultUnplugged;
   } else if (!TakeFault(set, id, &result)) {
     result = Execute(set, id, bytes, &filled);
@@ -252,6 +252,16 @@ const Board::I2cDevice *Board::Find(uint32_t address) const {
 
 uint8_t Board::ReadRegister(uint8_t index) const {
   return registers_[index == kGpioPins ? kGpioOutputs : index];
+}
+
+void Board::Pull() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pulled_ = true;
+}
+
+bool Board::pulled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pulled_;
 }
 
 BoardSummary Board::Summary() const {

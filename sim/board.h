@@ -27,7 +27,8 @@
 // other devices hold 256 bytes, 0 at start.
 //
 // Failures, in this order of precedence, each with no effect:
-//   0x80070001 every call after `unplug_after` calls
+//   0x80070001 every call after `unplug_after` calls, and every call once the
+//     board is pulled (its device left the world file)
 //   a world fault's result while it has times left (first matching fault wins;
 //     sub_address matches byte 1 of the descriptor of a Sub8/Sub16 data call)
 //   E_INVALIDARG an unknown property; E_NOTIMPL the wrong direction
@@ -98,6 +99,11 @@ class Board {
   // ICustomProperty::GetProperty (set false) and SetProperty (set true).
   int32_t Call(bool set, uint32_t id, void *data);
 
+  // The board leaves the machine: from now on every call fails as an
+  // unplugged board's does. For good: a board plugged in again is a new one.
+  void Pull();
+  bool pulled() const;
+
   BoardSummary Summary() const;
   uint64_t calls() const;
   std::vector<uint8_t> Eeprom() const;    // empty without an EEPROM
@@ -140,6 +146,7 @@ class Board {
   uint32_t i2cDescriptor_ = 0;
   uint32_t selected_ = 0;
   uint64_t calls_ = 0;
+  bool pulled_ = false;
 };
 
 }  // namespace qvsim

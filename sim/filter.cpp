@@ -46,10 +46,14 @@ class Filter final : public IBaseFilter,
   }
 
   HRESULT STDMETHODCALLTYPE Reserved() override { return E_NOTIMPL; }
+  // Each call looks at the world file when that is due: a board pulled
+  // fails from its next call on.
   HRESULT STDMETHODCALLTYPE SetProperty(ULONG id, LPVOID data) override {
+    WatchWorld();
     return board_->Call(true, id, data);
   }
   HRESULT STDMETHODCALLTYPE GetProperty(ULONG id, LPVOID data) override {
+    WatchWorld();
     return board_->Call(false, id, data);
   }
 

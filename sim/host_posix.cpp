@@ -63,6 +63,17 @@ long HostProcessId() {
   return (long)getpid();
 }
 
+bool HostFileIdentity(const std::string &path, FileIdentity *identity) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  identity->volume = (unsigned long long)st.st_dev;
+  identity->file = (unsigned long long)st.st_ino;
+  identity->size = (unsigned long long)st.st_size;
+  identity->modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  identity->changed = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+  return true;
+}
+
 // A relative XDG_STATE_HOME is invalid and ignored.
 std::string HostStateHome() {
   const char *xdg = getenv("XDG_STATE_HOME");

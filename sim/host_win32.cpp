@@ -15,9 +15,22 @@ namespace qvsim {
 int HostOpen(const std::string &path, FileMode mode) {
   int flags = _O_BINARY | _O_NOINHERIT;
   switch (mode) {
-    case FileMode::Read:
-      flags |= _O_RDONLY;
-      break;
+    case FileMode::Read: {
+      // Sharing deletion too, which _open does not: a reader must never stop
+      // a writer from renaming a new version over the file (a world file
+      // rewritten, an EEPROM file saved).
+      HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        const DWORD why = GetLastError();
+        errno = why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+        return -1;
+      }
+      const int fd = _open_osfhandle((intptr_t)file, _O_RDONLY | _O_BINARY);
+      if (fd < 0) CloseHandle(file);
+      return fd;
+    }
     case FileMode::Append:
       flags |= _O_WRONLY | _O_CREAT | _O_APPEND;
       break;
@@ -69,6 +82,26 @@ std::string HostCurrentFolder() {
 
 long HostProcessId() {
   return (long)GetCurrentProcessId();
+}
+
+// Opened for its attributes only, sharing everything: the writer may rename
+// a new file over it meanwhile.
+bool HostFileIdentity(const std::string &path, FileIdentity *identity) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL got = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!got) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (unsigned long long)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+  identity->size = (unsigned long long)info.nFileSizeHigh << 32 | info.nFileSizeLow;
+  identity->modified = (long long)((unsigned long long)info.ftLastWriteTime.dwHighDateTime << 32 |
+                                   info.ftLastWriteTime.dwLowDateTime);
+  identity->changed = 0;
+  return true;
 }
 
 std::string HostStateHome() {

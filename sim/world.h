@@ -77,6 +77,11 @@ bool ParseWorld(const std::string &text, const std::string &source, const std::s
 
 // Reads a world file from disk; relative paths are taken from its folder.
 bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error);
+// The same without reading the EEPROM files (every content left empty): for
+// those who follow a running world, whose boards own their files and save
+// them at any moment (on Windows a file open for reading cannot be renamed
+// over, nor one being renamed over opened).
+bool ReadWorldLayout(const std::string &path, WorldDesc *world, std::string *error);
 
 // The path of the board at `index` (0-based) in enumeration order when the
 // world gives none: shaped like a Windows USB device path, one per position,

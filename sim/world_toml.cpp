@@ -77,8 +77,8 @@ std::string OneLine(const std::string &text) {
 
 class Reader {
  public:
-  Reader(const std::string &source, const std::string &baseDir, std::string *error)
-      : source_(source), baseDir_(baseDir), error_(error) {}
+  Reader(const std::string &source, const std::string &baseDir, std::string *error, bool contents)
+      : source_(source), baseDir_(baseDir), error_(error), contents_(contents) {}
 
   bool Fail(const toml::source_region &where, const std::string &key, const std::string &what) {
     *error_ = OneLine(source_ + ":" + std::to_string(where.begin.line) + ": " + key + ": " + what);
@@ -315,7 +315,7 @@ class Reader {
     if (const toml::node *n = t.get("file")) {
       std::string why;
       if (!Path(*n, "device.eeprom.file", &e->file)) return false;
-      if (!LoadEepromFile(e->file, e->size, &e->content, &why))
+      if (contents_ && !LoadEepromFile(e->file, e->size, &e->content, &why))
         return Fail(n->source(), "device.eeprom.file", why);
     } else {
       e->content.assign(e->size, 0xFF);
@@ -387,12 +387,11 @@ class Reader {
   std::string source_;
   std::string baseDir_;
   std::string *error_;
+  bool contents_;  // false: EEPROM files are named, not read
 };
 
-}  // namespace
-
-bool ParseWorld(const std::string &text, const std::string &source, const std::string &baseDir,
-                WorldDesc *world, std::string *error) {
+bool Parse(const std::string &text, const std::string &source, const std::string &baseDir,
+           bool contents, WorldDesc *world, std::string *error) {
   *world = WorldDesc();
   world->source = source;
   toml::table root;
@@ -403,11 +402,11 @@ bool ParseWorld(const std::string &text, const std::string &source, const std::s
              OneLine(std::string(e.description()));
     return false;
   }
-  Reader reader(source, baseDir, error);
+  Reader reader(source, baseDir, error, contents);
   return reader.World(root, world);
 }
 
-bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error) {
+bool Read(const std::string &path, bool contents, WorldDesc *world, std::string *error) {
   std::string text;
   int fd = HostOpen(path, FileMode::Read);
   int err = fd < 0 ? errno : 0;
@@ -428,7 +427,22 @@ bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error
   size_t slash = HostLastSeparator(path);
   if (slash != std::string::npos) dir = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
   if (!HostIsAbsolute(dir)) dir = HostCurrentFolder() + "/" + dir;
-  return ParseWorld(text, path, dir, world, error);
+  return Parse(text, path, dir, contents, world, error);
+}
+
+}  // namespace
+
+bool ParseWorld(const std::string &text, const std::string &source, const std::string &baseDir,
+                WorldDesc *world, std::string *error) {
+  return Parse(text, source, baseDir, true, world, error);
+}
+
+bool ReadWorldFile(const std::string &path, WorldDesc *world, std::string *error) {
+  return Read(path, true, world, error);
+}
+
+bool ReadWorldLayout(const std::string &path, WorldDesc *world, std::string *error) {
+  return Read(path, false, world, error);
 }
 
 }  // namespace qvsim

@@ -7,7 +7,11 @@
 //     (letter case aside) reads as a VT_BSTR; a device without a name answers
 //     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), as does any other name.
 //   IMoniker::BindToObject: a new filter on the device's board, or E_FAIL for
-//     a device whose world entry says bind = false.
+//     a device whose world entry says bind = false, or
+//     HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED) once its board is pulled.
+//   IMoniker::GetDisplayName: "@device:pnp:" and the device path, as Windows
+//     names a plug-and-play capture device; MkParseDisplayName gives a
+//     moniker of the device at that path back without enumerating.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,8 @@
-// A video input device's moniker and its property bag.
+// A video input device's moniker, its property bag, its display name and
+// the bind context.
 #include <string.h>
+
+#include <string>
 
 #include <dshow.h>
 #include <winnls.h>
@@ -12,6 +15,9 @@
 namespace {
 
 const HRESULT kNoSuchValue = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+
+// The display name of a plug-and-play device's moniker: this, then its path.
+const char kDevicePrefix[] = "@device:pnp:";
 
 // Property names compare without letter case, as registry value names do.
 bool IsProperty(LPCOLESTR name, const char *lowercase) {
@@ -52,11 +58,27 @@ class DeviceMoniker final : public IMoniker, public QvRefCounted<DeviceMoniker> 
     if (!ppvResult) return E_POINTER;
     *ppvResult = NULL;
     if (!device_->desc.bind) return E_FAIL;
+    qvsim::WatchWorld();
+    if (device_->board->pulled()) return HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
     return qvsim::CreateFilter(device_, riidResult, ppvResult);
   }
   HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx *, IMoniker *, REFIID riid,
                                           void **ppvObj) override {
     return QvCreateDevicePropertyBag(device_, riid, ppvObj);
+  }
+  HRESULT STDMETHODCALLTYPE GetDisplayName(IBindCtx *, IMoniker *, LPOLESTR *name) override {
+    if (!name) return E_POINTER;
+    *name = NULL;
+    BSTR wide = Utf8Bstr(kDevicePrefix + device_->desc.path);
+    if (!wide) return E_OUTOFMEMORY;
+    const UINT units = SysStringLen(wide);
+    *name = static_cast<LPOLESTR>(CoTaskMemAlloc((units + 1) * sizeof(OLECHAR)));
+    if (*name) {
+      memcpy(*name, wide, units * sizeof(OLECHAR));
+      (*name)[units] = 0;
+    }
+    SysFreeString(wide);
+    return *name ? S_OK : E_OUTOFMEMORY;
   }
 
  private:
@@ -96,7 +118,59 @@ class DevicePropertyBag final : public IPropertyBag, public QvRefCounted<DeviceP
   std::shared_ptr<qvsim::SimDevice> device_;
 };
 
+class BindContext final : public IBindCtx, public QvRefCounted<BindContext> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = NULL;
+    if (riid == IID_IUnknown || riid == IID_IBindCtx) return QvHandOut(this, ppv);
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
+};
+
+// UTF-16 to UTF-8; false for text that is no UTF-16.
+bool Utf8Text(LPCOLESTR wide, std::string *out) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+  if (bytes <= 0) return false;
+  std::string text((size_t)bytes, '\0');
+  if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], bytes, NULL, NULL) != bytes) return false;
+  text.resize((size_t)bytes - 1);
+  *out = std::move(text);
+  return true;
+}
+
 }  // namespace
+
+HRESULT WINAPI CreateBindCtx(DWORD reserved, LPBC *ppbc) {
+  if (!ppbc) return E_POINTER;
+  *ppbc = NULL;
+  if (reserved != 0) return E_INVALIDARG;
+  *ppbc = new BindContext();
+  return S_OK;
+}
+
+HRESULT WINAPI MkParseDisplayName(LPBC pbc, LPCOLESTR szUserName, ULONG *pchEaten,
+                                  LPMONIKER *ppmk) {
+  if (!szUserName || !pchEaten || !ppmk) return E_POINTER;
+  *ppmk = NULL;
+  *pchEaten = 0;
+  if (!pbc) return E_INVALIDARG;
+  std::string name;
+  const size_t prefix = sizeof kDevicePrefix - 1;
+  if (!Utf8Text(szUserName, &name) || name.size() <= prefix ||
+      name.compare(0, prefix, kDevicePrefix) != 0)
+    return MK_E_SYNTAX;
+  const std::shared_ptr<qvsim::Simulation> world = qvsim::CurrentWorld();
+  if (!world) return MK_E_NOOBJECT;  // no world: nothing to name
+  std::shared_ptr<qvsim::SimDevice> device = world->Find(name.substr(prefix));
+  if (!device) return MK_E_NOOBJECT;
+  ULONG units = 0;
+  while (szUserName[units] != 0) ++units;
+  *pchEaten = units;
+  return QvCreateDeviceMoniker(device, ppmk);
+}
 
 HRESULT QvCreateDeviceMoniker(const std::shared_ptr<qvsim::SimDevice> &device, IMoniker **moniker) {
   *moniker = new DeviceMoniker(device);

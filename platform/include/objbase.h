@@ -18,6 +18,12 @@
 #ifndef CLASS_E_NOAGGREGATION
 #define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
 #endif
+#ifndef MK_E_SYNTAX
+#define MK_E_SYNTAX ((HRESULT)0x800401E4L)
+#endif
+#ifndef MK_E_NOOBJECT
+#define MK_E_NOOBJECT ((HRESULT)0x800401E5L)
+#endif
 #ifndef RPC_E_CHANGED_MODE
 #define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
 #endif
@@ -54,6 +60,14 @@ void WINAPI CoUninitialize(void);
 // CLASS_E_NOAGGREGATION with an outer object. *ppv is NULL on failure.
 HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
                                 REFIID riid, LPVOID *ppv);
+
+// A bind context; reserved must be 0.
+HRESULT WINAPI CreateBindCtx(DWORD reserved, LPBC *ppbc);
+// The moniker a display name stands for. Approximation: only the display
+// names of video input devices ("@device:pnp:" and the device path) parse,
+// and only while that device is attached: MK_E_NOOBJECT for one that is
+// not, MK_E_SYNTAX for any other name; *pchEaten is 0 on failure.
+HRESULT WINAPI MkParseDisplayName(LPBC pbc, LPCOLESTR szUserName, ULONG *pchEaten, LPMONIKER *ppmk);
 
 LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
 LPVOID WINAPI CoTaskMemRealloc(LPVOID pv, SIZE_T cb);

@@ -1,14 +1,20 @@
-// Monikers and their enumerator, as far as device enumeration uses them.
+// Monikers, their enumerator and bind contexts, as far as device enumeration
+// uses them.
 //
 // Approximation: IMoniker derives straight from IUnknown and declares only the
-// two bind slots; Windows puts IPersist/IPersistStream and the other moniker
-// operations before them. Nothing here calls those.
+// two bind slots and GetDisplayName; Windows puts IPersist/IPersistStream and
+// the other moniker operations around them. IBindCtx declares none of its
+// operations. Nothing here calls those.
 #pragma once
 
 #include "unknwn.h"
 
-struct IBindCtx;
 struct IMoniker;
+
+DEFINE_GUID(IID_IBindCtx, 0x0000000E, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0x46);
+struct IBindCtx : public IUnknown {};
+typedef IBindCtx *LPBC;
 
 DEFINE_GUID(IID_IMoniker, 0x0000000F, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
             0x46);
@@ -21,6 +27,10 @@ struct IMoniker : public IUnknown {
                                                  REFIID riidResult, void **ppvResult) = 0;
   virtual HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx *pbc, IMoniker *pmkToLeft, REFIID riid,
                                                   void **ppvObj) = 0;
+  // The name MkParseDisplayName makes this moniker again from; the caller
+  // frees it with CoTaskMemFree. NULL on failure.
+  virtual HRESULT STDMETHODCALLTYPE GetDisplayName(IBindCtx *pbc, IMoniker *pmkToLeft,
+                                                   LPOLESTR *ppszDisplayName) = 0;
 };
 typedef IMoniker *LPMONIKER;
 

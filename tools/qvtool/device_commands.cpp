@@ -75,18 +75,12 @@ int RunList(const CommandLine &cl, ToolOutput &out) {
     if (cl.hasDevice && d.path != cl.device && d.name.compare(0, cl.device.size(), cl.device) != 0) continue;
     listed = true;
     JsonLine json;
-    if (!d.bound) {
+    if (!d.board.device) {
       json.Add("ok", false).Add("name", d.name).Add("path", d.path).Add("error", "no custom property interface");
       out.Result(d.name + ": no custom property interface" + AtPath(d.path), json);
       continue;
     }
-    BoundBoard board;
-    if (!BindPlace({i, d.name, d.path}, &board)) {
-      json.Add("ok", false).Add("name", d.name).Add("path", d.path).Add("error", "no longer there");
-      out.Result(d.name + ": no longer there" + AtPath(d.path), json);
-      continue;
-    }
-    CPropertyDevice &dev = *board.device;
+    CPropertyDevice &dev = *d.board.device;
     ULONG chip = 0, config = 0;
     const bool chipOk = dev.GetPropertyOk(PROP_CHIP_ID, &chip);
     const bool configOk = dev.GetPropertyOk(PROP_CHIP_CONFIG, &config);

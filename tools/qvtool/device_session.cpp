@@ -8,30 +8,112 @@
 
 namespace {
 
-constexpr size_t kMaxDevices = 64;
-
-// A video input device as enumerated: its name and its path.
+// A video input device as enumerated: its name, its path, its moniker (held
+// to bind from) and the moniker's display name.
 struct DeviceEntry {
   std::string name;
   std::string path;
+  std::wstring display;
+  IMoniker *moniker = nullptr;
 };
 
-std::vector<DeviceEntry> DeviceNames() {
-  CPropertyDevice probe;
-  std::vector<CaptureDeviceName> names(kMaxDevices);
-  const size_t count = probe.ListCaptureDevices(names.data(), names.size());
-  std::vector<DeviceEntry> out;
-  for (size_t i = 0; i < count && i < kMaxDevices; ++i) out.push_back({names[i].text, names[i].path});
-  return out;
+// UTF-16 text in the ANSI code page, as the programs' buffers hold names.
+std::string Narrow(const WCHAR *wide) {
+  const int need = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (need <= 1) return std::string();
+  std::string text(static_cast<size_t>(need), '\0');
+  if (WideCharToMultiByte(CP_ACP, 0, wide, -1, &text[0], need, nullptr, nullptr) != need)
+    return std::string();
+  text.resize(static_cast<size_t>(need) - 1);
+  return text;
 }
 
-bool BindAt(size_t index, const DeviceEntry &entry, BoundBoard *board) {
+std::string BagText(IPropertyBag *bag, LPCOLESTR property) {
+  std::string text;
+  VARIANT value = {};
+  value.vt = VT_BSTR;
+  if (bag->Read(property, &value, nullptr) == S_OK && value.vt == VT_BSTR &&
+      value.bstrVal != nullptr) {
+    text = Narrow(value.bstrVal);
+    SysFreeString(value.bstrVal);
+  }
+  return text;
+}
+
+void ReadNames(IMoniker *moniker, std::string *name, std::string *path) {
+  IPropertyBag *bag = nullptr;
+  if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
+                                    reinterpret_cast<void **>(&bag))) ||
+      bag == nullptr)
+    return;
+  *name = BagText(bag, L"FriendlyName");
+  *path = BagText(bag, L"DevicePath");
+  bag->Release();
+}
+
+// Every video input device of one enumeration, in its order; the monikers
+// are released with it.
+class Enumeration {
+ public:
+  Enumeration() {
+    ICreateDevEnum *devEnum = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_ICreateDevEnum, reinterpret_cast<void **>(&devEnum))) ||
+        devEnum == nullptr)
+      return;
+    IEnumMoniker *monikers = nullptr;
+    const HRESULT made =
+        devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0);
+    devEnum->Release();
+    // S_FALSE with no enumerator: the category is empty.
+    if (FAILED(made) || monikers == nullptr) return;
+    IBindCtx *context = nullptr;
+    if (FAILED(CreateBindCtx(0, &context))) context = nullptr;
+    IMoniker *moniker = nullptr;
+    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
+      DeviceEntry entry;
+      entry.moniker = moniker;
+      ReadNames(moniker, &entry.name, &entry.path);
+      LPOLESTR display = nullptr;
+      if (context != nullptr && SUCCEEDED(moniker->GetDisplayName(context, nullptr, &display)) &&
+          display) {
+        entry.display = display;
+        CoTaskMemFree(display);
+      }
+      entries.push_back(std::move(entry));
+    }
+    if (context != nullptr) context->Release();
+    monikers->Release();
+  }
+  ~Enumeration() {
+    for (DeviceEntry &entry : entries) entry.moniker->Release();
+  }
+  Enumeration(const Enumeration &) = delete;
+  Enumeration &operator=(const Enumeration &) = delete;
+
+  std::vector<DeviceEntry> entries;
+};
+
+// Binds the custom property interface of `moniker`'s filter.
+bool BindMoniker(IMoniker *moniker, const std::string &name, const std::string &path,
+                 BoundBoard *board) {
+  IBaseFilter *filter = nullptr;
+  if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                   reinterpret_cast<void **>(&filter))) ||
+      filter == nullptr)
+    return false;
   std::unique_ptr<CPropertyDevice> device(new CPropertyDevice);
-  if (device->OpenAt(index) == nullptr) return false;
-  board->name = entry.name;
-  board->path = entry.path;
+  const bool bound = device->BindFilter(filter) != nullptr;
+  filter->Release();  // the bound interface holds its own reference
+  if (!bound) return false;
+  board->name = name;
+  board->path = path;
   board->device = std::move(device);
   return true;
+}
+
+bool BindEntry(const DeviceEntry &entry, BoundBoard *board) {
+  return BindMoniker(entry.moniker, entry.name, entry.path, board);
 }
 
 }  // namespace
@@ -50,14 +132,13 @@ BoundBoard::~BoundBoard() {
 
 std::vector<DeviceListing> ListDevices() {
   std::vector<DeviceListing> out;
-  const std::vector<DeviceEntry> names = DeviceNames();
-  for (size_t i = 0; i < names.size(); ++i) {
-    BoundBoard board;
-    DeviceListing entry;
-    entry.name = names[i].name;
-    entry.path = names[i].path;
-    entry.bound = BindAt(i, names[i], &board);
-    out.push_back(entry);
+  const Enumeration devices;
+  for (const DeviceEntry &entry : devices.entries) {
+    DeviceListing listing;
+    listing.name = entry.name;
+    listing.path = entry.path;
+    BindEntry(entry, &listing.board);
+    out.push_back(std::move(listing));
   }
   return out;
 }
@@ -65,11 +146,11 @@ std::vector<DeviceListing> ListDevices() {
 namespace {
 
 // Boards (devices that bind) among `indices`, bound.
-std::vector<BoundBoard> BindAll(const std::vector<DeviceEntry> &names, const std::vector<size_t> &indices) {
+std::vector<BoundBoard> BindAll(const Enumeration &devices, const std::vector<size_t> &indices) {
   std::vector<BoundBoard> boards;
   for (size_t i : indices) {
     BoundBoard board;
-    if (BindAt(i, names[i], &board)) boards.push_back(std::move(board));
+    if (BindEntry(devices.entries[i], &board)) boards.push_back(std::move(board));
   }
   return boards;
 }
@@ -77,7 +158,8 @@ std::vector<BoundBoard> BindAll(const std::vector<DeviceEntry> &names, const std
 }  // namespace
 
 int OpenOneBoard(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
-  const std::vector<DeviceEntry> names = DeviceNames();
+  const Enumeration devices;
+  const std::vector<DeviceEntry> &names = devices.entries;
   if (!cl.hasDevice) {
     std::unique_ptr<CPropertyDevice> device(new CPropertyDevice);
     if (device->Open() == nullptr) {
@@ -99,8 +181,8 @@ int OpenOneBoard(const CommandLine &cl, ToolOutput &out, BoundBoard *board) {
   }
   if (!byPath.empty()) exact = byPath;
   // Only the named device: unlike the programs, no fallback to another.
-  std::vector<BoundBoard> found = BindAll(names, exact);
-  if (found.empty()) found = BindAll(names, prefix);
+  std::vector<BoundBoard> found = BindAll(devices, exact);
+  if (found.empty()) found = BindAll(devices, prefix);
   if (found.empty()) {
     out.Error("no device named \"" + cl.device + "\"");
     return kExitNoDevice;
@@ -124,18 +206,29 @@ std::string AtPath(const std::string &path) {
 
 std::vector<BoardPlace> FindAllBoards() {
   std::vector<BoardPlace> places;
-  const std::vector<DeviceEntry> names = DeviceNames();
-  for (size_t i = 0; i < names.size(); ++i) {
+  const Enumeration devices;
+  for (size_t i = 0; i < devices.entries.size(); ++i) {
+    const DeviceEntry &entry = devices.entries[i];
     BoundBoard board;
-    if (BindAt(i, names[i], &board)) places.push_back({i, names[i].name, names[i].path});
+    if (BindEntry(entry, &board)) places.push_back({i, entry.name, entry.path, entry.display});
   }
   return places;
 }
 
 bool BindPlace(const BoardPlace &place, BoundBoard *board) {
-  // The path tells whether the device at this place is still the one found:
-  // a board unplugged meanwhile shifts the others down.
-  const std::vector<DeviceEntry> names = DeviceNames();
-  if (place.index >= names.size() || names[place.index].path != place.path) return false;
-  return BindAt(place.index, names[place.index], board);
+  if (place.moniker.empty()) return false;
+  IBindCtx *context = nullptr;
+  if (FAILED(CreateBindCtx(0, &context)) || context == nullptr) return false;
+  IMoniker *moniker = nullptr;
+  ULONG eaten = 0;
+  const HRESULT parsed = MkParseDisplayName(context, place.moniker.c_str(), &eaten, &moniker);
+  context->Release();
+  if (FAILED(parsed) || moniker == nullptr) return false;
+  // The path tells whether the name still stands for the board found: one
+  // pulled meanwhile may have left its name to another.
+  std::string name, path;
+  ReadNames(moniker, &name, &path);
+  const bool bound = path == place.path && BindMoniker(moniker, place.name, place.path, board);
+  moniker->Release();
+  return bound;
 }

@@ -34,10 +34,11 @@ struct BoundBoard {
 struct DeviceListing {
   std::string name;
   std::string path;
-  bool bound = false;  // has the custom property interface
+  BoundBoard board;  // bound when the device has the custom property interface
 };
 
-// Every video input device in enumeration order, with whether it binds.
+// Every video input device in enumeration order, each bound from that one
+// enumeration where it binds.
 std::vector<DeviceListing> ListDevices();
 
 // The one board a command works on, named as the device actually bound.
@@ -54,17 +55,22 @@ int OpenOneBoard(const CommandLine &cl, ToolOutput &out, BoundBoard *board);
 // ", at PATH" for a result line, or nothing when the device has no path.
 std::string AtPath(const std::string &path);
 
-// Where a board is: its place in enumeration order, its name and its path.
+// Where a board is: its place in enumeration order, its name, its path and
+// its moniker's display name, which finds the board again without another
+// enumeration (enumerating once per board is what makes many boards slow).
 struct BoardPlace {
   size_t index = 0;
   std::string name;
   std::string path;
+  std::wstring moniker{};  // empty: found some other way, not to be bound again
 };
 
 // Every attached board with the custom property interface, in enumeration
-// order (the order of `list`); each is bound once to tell, then let go.
+// order (the order of `list`), from one enumeration; each is bound once to
+// tell, then let go. However many there are: nothing is left out.
 std::vector<BoardPlace> FindAllBoards();
 
-// Binds the board at `place` on the calling thread (in its apartment); false
-// when it no longer binds or another device now enumerates in its place.
+// Binds the board at `place` on the calling thread (in its apartment) from
+// its display name; false when it no longer binds or the name now stands
+// for a device at another path.
 bool BindPlace(const BoardPlace &place, BoundBoard *board);

@@ -4,7 +4,11 @@
 // a world that cannot be read ends the run as the program would, with its
 // message and status 2. Then the program starts suspended, the driver DLL
 // is loaded into it before its first instruction, and the program runs with
-// this process's standard handles. The exit status is the program's.
+// this process's standard handles. While it runs, the registration follows
+// the world file (boards plugged in and pulled), as the world inside the
+// program does: the runner lives as long as the program and is there before
+// the program's first enumeration, which the board's DLL is not (it loads
+// with the first bind). The exit status is the program's.
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -66,12 +70,14 @@ int main(int argc, char **argv) {
   auto registerWorld = reinterpret_cast<HRESULT(WINAPI *)(char *, DWORD)>(
       reinterpret_cast<void *>(GetProcAddress(board, "QvSimRegisterWorld")));
   if (!registerWorld) return Fail("qvsimboard.dll has no QvSimRegisterWorld");
+  auto followWorld = reinterpret_cast<HRESULT(WINAPI *)(char *, DWORD)>(
+      reinterpret_cast<void *>(GetProcAddress(board, "QvSimFollowWorld")));
+  if (!followWorld) return Fail("qvsimboard.dll has no QvSimFollowWorld");
   char why[1024] = "";
   if (FAILED(registerWorld(why, sizeof why))) {
     fprintf(stderr, "%s\n", why);
     return 2;
   }
-  FreeLibrary(board);
 
   int wideCount = 0;
   LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
@@ -125,7 +131,8 @@ int main(int argc, char **argv) {
   wsprintfA(endedName, "Local\\qvrun-ended-%lu", pi.dwProcessId);
   HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, endedName);
   ResumeThread(pi.hThread);
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  // As often as the program's own world looks at the file (kWorldLookMs).
+  while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) followWorld(why, sizeof why);
   DWORD status = 1;
   GetExitCodeProcess(pi.hProcess, &status);
   const bool killed = ended != nullptr && WaitForSingleObject(ended, 0) != WAIT_OBJECT_0;

@@ -99,7 +99,9 @@ class CaptureFilter final : public IBaseFilter,
     return E_NOTIMPL;
   }
 
-  // IPersistPropertyBag: the device index written by the registration.
+  // IPersistPropertyBag: the device path written by the registration. The
+  // registration may show a board this process's world has not seen yet:
+  // then the world file is looked at once more, at once.
   HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Load(IPropertyBag *bag, IErrorLog *log) override {
     if (!bag) return E_POINTER;
@@ -108,19 +110,28 @@ class CaptureFilter final : public IBaseFilter,
     v.vt = VT_BSTR;
     HRESULT hr = bag->Read(kDeviceValueW, &v, log);
     if (FAILED(hr)) return hr;
-    long index = -1;
-    if (v.vt == VT_BSTR && v.bstrVal && v.bstrVal[0]) {
-      wchar_t *end = nullptr;
-      index = wcstol(v.bstrVal, &end, 10);
-      if (*end) index = -1;
+    std::string path;
+    if (v.vt == VT_BSTR && v.bstrVal) {
+      const int n = WideCharToMultiByte(CP_UTF8, 0, v.bstrVal, -1, nullptr, 0, nullptr, nullptr);
+      if (n > 1) {
+        path.resize(n - 1);
+        WideCharToMultiByte(CP_UTF8, 0, v.bstrVal, -1, &path[0], n, nullptr, nullptr);
+      }
     }
     VariantClear(&v);
-    const auto world = CurrentWorld();
+    if (path.empty()) return E_INVALIDARG;
+    std::shared_ptr<Simulation> world = CurrentWorld();
     if (!world) return E_FAIL;  // no world: this call fails, the program goes on
-    const auto &devices = world->devices();
-    if (index < 0 || (size_t)index >= devices.size()) return E_INVALIDARG;
-    if (!devices[index]->desc.bind) return E_FAIL;
-    device_ = devices[index];
+    std::shared_ptr<SimDevice> device = world->Find(path);
+    if (!device) {
+      WatchWorldNow();
+      world = CurrentWorld();
+      if (!world) return E_FAIL;
+      device = world->Find(path);
+    }
+    if (!device) return HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+    if (!device->desc.bind) return E_FAIL;
+    device_ = std::move(device);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Save(IPropertyBag *, BOOL, BOOL) override { return E_NOTIMPL; }
@@ -138,10 +149,14 @@ class CaptureFilter final : public IBaseFilter,
 
   // ICustomProperty
   HRESULT STDMETHODCALLTYPE Reserved() override { return E_NOTIMPL; }
+  // Each call looks at the world file when that is due: a board pulled
+  // fails from its next call on.
   HRESULT STDMETHODCALLTYPE SetProperty(ULONG id, LPVOID data) override {
+    WatchWorld();
     return device_->board->Call(true, id, data);
   }
   HRESULT STDMETHODCALLTYPE GetProperty(ULONG id, LPVOID data) override {
+    WatchWorld();
     return device_->board->Call(false, id, data);
   }
 

@@ -1,7 +1,9 @@
-// The DLL's entry points: the COM server's four, and two for the script
+// The DLL's entry points: the COM server's four, and three for the script
 // driver's runner: QvSimRegisterWorld (the world of QV_SIM into the
-// registry) and QvSimSleep (Sleep with its trace line, which the runner puts
-// in place of the program's Sleep, as the Linux stand-in's Sleep traces).
+// registry), QvSimFollowWorld (the registration kept in step with the world
+// file while the program runs) and QvSimSleep (Sleep with its trace line,
+// which the runner puts in place of the program's Sleep, as the Linux
+// stand-in's Sleep traces).
 #include <olectl.h>
 #include <stdio.h>
 
@@ -10,6 +12,7 @@
 
 #include "com_object.h"
 #include "filter.h"
+#include "host.h"
 #include "registration.h"
 #include "sim_world.h"
 #include "simboard.h"
@@ -19,6 +22,11 @@ namespace {
 
 HMODULE g_module = nullptr;
 std::atomic<long> g_locks{0};
+
+// What the runner registered last: the world and its file's version. Only
+// the runner's thread uses them.
+WorldDesc g_registered;
+FileIdentity g_registeredVersion;
 
 // The world the registration describes: QV_SIM's file, else the built-in one.
 bool ReadWorld(WorldDesc *world, std::string *why) {
@@ -75,8 +83,30 @@ extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
 extern "C" __declspec(dllexport) HRESULT WINAPI QvSimRegisterWorld(char *why, DWORD size) {
   WorldDesc world;
   std::string error;
+  const char *path = getenv("QV_SIM");
+  // The version before the read: a change during it is seen when followed.
+  if (path && path[0] != '\0') HostFileIdentity(path, &g_registeredVersion);
   bool ok = ReadWorld(&world, &error) && RegisterWorld(world, ModulePath(), &error);
   if (why && size) lstrcpynA(why, error.c_str(), (int)size);
+  if (ok) g_registered = std::move(world);
+  return ok ? S_OK : E_FAIL;
+}
+
+// After QvSimRegisterWorld: S_FALSE while the world file is unchanged,
+// S_OK when its new version is registered, E_FAIL with the reason when that
+// version cannot be read (once per version; the program's own world says
+// so too, so the runner need not).
+extern "C" __declspec(dllexport) HRESULT WINAPI QvSimFollowWorld(char *why, DWORD size) {
+  const char *path = getenv("QV_SIM");
+  if (!path || path[0] == '\0') return S_FALSE;
+  FileIdentity version;
+  if (!HostFileIdentity(path, &version) || version == g_registeredVersion) return S_FALSE;
+  g_registeredVersion = version;
+  WorldDesc world;
+  std::string error;
+  bool ok = ReadWorldLayout(path, &world, &error) && FollowWorld(g_registered, world, &error);
+  if (why && size) lstrcpynA(why, error.c_str(), (int)size);
+  if (ok) g_registered = std::move(world);
   return ok ? S_OK : E_FAIL;
 }
 

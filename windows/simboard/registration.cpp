@@ -94,30 +94,63 @@ bool SetWide(HKEY key, const wchar_t *value, const std::string &utf8) {
                         (DWORD)(wide.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-bool AddDevices(const WorldDesc &world, std::string *why) {
-  std::string clsid = GuidText(CLSID_QvSimBoardFilter);
-  for (size_t i = 0; i < world.devices.size(); ++i) {
-    // Entries enumerate in the order of their key names.
-    char name[32];
-    snprintf(name, sizeof name, "QvSimBoard%04u", (unsigned)i);
-    std::string path = std::string(kCategoryInstances) + "\\" + name;
-    HKEY key;
-    LONG status = RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                  nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS) return Fail(why, "cannot create HKCR\\" + path, status);
-    const DeviceDesc &d = world.devices[i];
-    bool ok = SetString(key, "CLSID", clsid) && SetString(key, kDeviceValue, std::to_string(i));
-    // Names and paths are UTF-8 in the world and UTF-16 in the registry; the
-    // moniker's property bag reads them from these values.
-    if (ok && d.hasName) ok = SetWide(key, L"FriendlyName", d.name);
-    if (ok) ok = SetWide(key, L"DevicePath", d.path);
-    RegCloseKey(key);
-    if (!ok) {
-      *why = "cannot write HKCR\\" + path;
-      return false;
-    }
+// A device's entry: its place in the world first, as entries enumerate in
+// the order of their key names, then a hash of its path, so that a name
+// never comes to stand for another board while boards come and go.
+std::string EntryName(size_t position, const std::string &path) {
+  unsigned long long hash = 1469598103934665603ULL;  // FNV-1a
+  for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ULL;
+  char name[48];
+  snprintf(name, sizeof name, "QvSimBoard%04u-%016llx", (unsigned)position, hash);
+  return name;
+}
+
+bool WriteEntry(HKEY category, const std::string &name, const DeviceDesc &d, std::string *why) {
+  HKEY key;
+  LONG status =
+      RegCreateKeyExA(category, name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+  if (status != ERROR_SUCCESS)
+    return Fail(why, std::string("cannot create HKCR\\") + kCategoryInstances + "\\" + name,
+                status);
+  // Names and paths are UTF-8 in the world and UTF-16 in the registry; the
+  // moniker's property bag reads them from these values, the filter finds
+  // its board by the path.
+  bool ok = SetString(key, "CLSID", GuidText(CLSID_QvSimBoardFilter)) &&
+            SetWide(key, kDeviceValueW, d.path) && SetWide(key, L"DevicePath", d.path);
+  if (ok && d.hasName) ok = SetWide(key, L"FriendlyName", d.name);
+  if (ok && !d.hasName) RegDeleteValueW(key, L"FriendlyName");
+  RegCloseKey(key);
+  if (!ok) *why = std::string("cannot write HKCR\\") + kCategoryInstances + "\\" + name;
+  return ok;
+}
+
+// Brings the entries in step with the world: the entries of boards that
+// stay are left in place (an enumeration running meanwhile still finds
+// them), those of boards gone are taken away, new ones added.
+bool SyncDevices(const WorldDesc &world, std::string *why) {
+  HKEY category;
+  LONG status = RegCreateKeyExA(HKEY_CLASSES_ROOT, kCategoryInstances, 0, nullptr, 0,
+                                KEY_READ | KEY_WRITE, nullptr, &category, nullptr);
+  if (status != ERROR_SUCCESS)
+    return Fail(why, std::string("cannot create HKCR\\") + kCategoryInstances, status);
+  std::vector<std::string> wanted;
+  for (size_t i = 0; i < world.devices.size(); ++i)
+    wanted.push_back(EntryName(i, world.devices[i].path));
+  const std::string ours = GuidText(CLSID_QvSimBoardFilter);
+  for (const std::string &name : SubkeyNames(category)) {
+    HKEY entry;
+    if (RegOpenKeyExA(category, name.c_str(), 0, KEY_READ, &entry) != ERROR_SUCCESS) continue;
+    const bool mine = lstrcmpiA(GetString(entry, "CLSID").c_str(), ours.c_str()) == 0;
+    RegCloseKey(entry);
+    bool keep = false;
+    for (const std::string &w : wanted) keep = keep || lstrcmpiA(w.c_str(), name.c_str()) == 0;
+    if (mine && !keep) RegDeleteTreeA(category, name.c_str());
   }
-  return true;
+  bool ok = true;
+  for (size_t i = 0; i < world.devices.size() && ok; ++i)
+    ok = WriteEntry(category, wanted[i], world.devices[i], why);
+  RegCloseKey(category);
+  return ok;
 }
 
 // Removes the HKLM values of the last registration, then the keys it created
@@ -225,7 +258,30 @@ bool RegisterWorld(const WorldDesc &world, const std::string &dll, std::string *
   UnregisterWorld(why);
   return RegisterClass(CLSID_QvSimBoardFilter, "Simulated QAVRO board", dll, why) &&
          RegisterClass(CLSID_QvSimBoardPage, "Simulated QAVRO board page", dll, why) &&
-         AddDevices(world, why) && AddValues(world, why);
+         SyncDevices(world, why) && AddValues(world, why);
+}
+
+namespace {
+
+bool SameRegistry(const std::vector<RegistryKey> &a, const std::vector<RegistryKey> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].path != b[i].path || a[i].values.size() != b[i].values.size()) return false;
+    for (size_t j = 0; j < a[i].values.size(); ++j) {
+      const RegistryValue &x = a[i].values[j], &y = b[i].values[j];
+      if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FollowWorld(const WorldDesc &before, const WorldDesc &world, std::string *why) {
+  if (!SyncDevices(world, why)) return false;
+  if (SameRegistry(before.registry, world.registry)) return true;
+  RemoveValues();
+  return AddValues(world, why);
 }
 
 namespace {

@@ -15,6 +15,11 @@ namespace qvsim {
 
 // `dll` is the server's path for InprocServer32. False with the reason.
 bool RegisterWorld(const WorldDesc &world, const std::string &dll, std::string *why);
+// From the registration of `before` to that of `world`, while programs
+// enumerate: the entries of boards that stay (same path, same place) are
+// never taken away meanwhile; HKLM values are written again only when they
+// changed.
+bool FollowWorld(const WorldDesc &before, const WorldDesc &world, std::string *why);
 // Takes away everything RegisterWorld wrote.
 bool UnregisterWorld(std::string *why);
 

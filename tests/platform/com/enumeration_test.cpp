@@ -394,3 +394,68 @@ TEST_F(Enumeration, SearchBindAndCloseLeaveNothingAlive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every world device has a path (its default one here): "@device:pnp:" and
+// that path is its moniker's display name, which parses back to a moniker of
+// the same device without another enumeration.
+TEST_F(Enumeration, DisplayNameParsesBackToTheSameDevice) {
+  IBindCtx *context = NULL;
+  ASSERT_EQ(CreateBindCtx(0, &context), S_OK);
+  for (ULONG index : {0u, 4u}) {
+    IMoniker *moniker = Moniker(index);
+    LPOLESTR display = NULL;
+    ASSERT_EQ(moniker->GetDisplayName(context, NULL, &display), S_OK);
+    moniker->Release();
+    std::wstring expected = L"@device:pnp:";
+    for (char c : qvsim::DefaultDevicePath(index)) expected += (wchar_t)c;
+    EXPECT_EQ(std::wstring(display), expected);
+    IMoniker *parsed = NULL;
+    ULONG eaten = 0;
+    ASSERT_EQ(MkParseDisplayName(context, display, &eaten, &parsed), S_OK);
+    EXPECT_EQ(eaten, (ULONG)expected.size());
+    IBaseFilter *filter = NULL;
+    ASSERT_EQ(parsed->BindToObject(NULL, NULL, IID_IBaseFilter, (void **)&filter), S_OK);
+    qvsim::IQvSimBoard *board = NULL;
+    ASSERT_EQ(filter->QueryInterface(qvsim::IID_IQvSimBoard, (void **)&board), S_OK);
+    EXPECT_EQ(board->SimBoard(), qvsim::DeviceBoard(index).get()) << index;
+    board->Release();
+    filter->Release();
+    parsed->Release();
+    CoTaskMemFree(display);
+  }
+  context->Release();
+}
+
+TEST_F(Enumeration, DisplayNamesThatDoNotParse) {
+  IBindCtx *context = NULL;
+  ASSERT_EQ(CreateBindCtx(0, &context), S_OK);
+  const std::wstring absent = L"@device:pnp:\\\\?\\usb#vid_0000&pid_6250#qvsim&0&9#{x}\\global";
+  static const struct {
+    const wchar_t *name;
+    HRESULT result;
+  } kCases[] = {
+      {absent.c_str(), MK_E_NOOBJECT},  // no such device attached
+      {L"@device:pnp:", MK_E_SYNTAX},
+      {L"@device:sw:{860BB310-5D01-11D0-BD3B-00A0C911CE86}", MK_E_SYNTAX},
+      {L"USB 6250 Video", MK_E_SYNTAX},
+  };
+  for (const auto &c : kCases) {
+    IMoniker *moniker = (IMoniker *)1;
+    ULONG eaten = 7;
+    EXPECT_EQ(MkParseDisplayName(context, c.name, &eaten, &moniker), c.result)
+        << std::wstring(c.name).size();
+    EXPECT_EQ(moniker, (IMoniker *)NULL);
+    EXPECT_EQ(eaten, 0u);
+  }
+  IMoniker *moniker = NULL;
+  ULONG eaten = 0;
+  EXPECT_EQ(MkParseDisplayName(NULL, absent.c_str(), &eaten, &moniker), E_INVALIDARG);
+  IBindCtx *reserved = (IBindCtx *)1;
+  EXPECT_EQ(CreateBindCtx(1, &reserved), E_INVALIDARG);
+  EXPECT_EQ(reserved, (IBindCtx *)NULL);
+  context->Release();
+}
+
+}  // namespace
