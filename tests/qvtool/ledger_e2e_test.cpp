@@ -43,18 +43,6 @@ fs::path Boards(const fs::path &work, const std::vector<std::string> &extras, co
   return work / name;
 }
 
-// Every data word fails nine times before it is kept: a write of about a
-// second that ends well, its signature last.
-std::string SlowWrite() {
-  std::string faults;
-  for (int word = 1; word < 64; ++word) {
-    faults += "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = " + std::to_string(4 * word) +
-              "\ntimes = 9\nresult = 0x80004005\n";
-  }
-  return faults;
-}
-
-
 // text as it stands in a JSON string: backslashes doubled.
 std::string JsonText(const std::string &text) {
   std::string out;

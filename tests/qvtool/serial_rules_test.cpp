@@ -25,18 +25,6 @@ namespace {
 const std::vector<std::string> kWrite = {"--json", "eeprom", "write", "t.bin", "--all", "--serial", "SN{n:03}",
                                          "--counter", "serial.txt", "--log", "log.csv", "--no-backup"};
 
-// Every data word fails nine times before it is kept: a write of about a
-// second that ends well, its signature last.
-std::string SlowWrite() {
-  std::string faults;
-  for (int word = 1; word < 64; ++word) {
-    faults += "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = " + std::to_string(4 * word) +
-              "\ntimes = 9\nresult = 0x80004005\n";
-  }
-  return faults;
-}
-
-
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string> &more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;

@@ -215,3 +215,14 @@ void ExpectOnlyTheOutputFiles(const fs::path &work, const fs::path &world, const
     EXPECT_EQ(expected, FilesUnder(work)) << "files left behind";
   }
 }
+
+// Every data word fails nine times before it is kept: a write of about a
+// second that ends well, its signature last.
+std::string SlowWrite() {
+  std::string faults;
+  for (int word = 1; word < 64; ++word) {
+    faults += "[[device.fault]]\ncall = \"set\"\nproperty = 0x1008\nsub_address = " + std::to_string(4 * word) +
+              "\ntimes = 9\nresult = 0x80004005\n";
+  }
+  return faults;
+}

@@ -40,6 +40,10 @@ void RedirectInto(const std::filesystem::path &work, const std::string &tag);
 [[noreturn]] void Exec(const std::filesystem::path &work, const std::filesystem::path &world,
                        const std::string &program, const std::vector<std::string> &args);
 
+// World text for a board whose every data word fails nine times before it is
+// kept: a write of about a second that ends well, its signature last.
+std::string SlowWrite();
+
 Outcome Tool(const std::filesystem::path &work, const std::filesystem::path &world,
              const std::vector<std::string> &args);
 
