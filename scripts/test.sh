@@ -12,15 +12,22 @@ summary=()
 trap 'if ((${#summary[@]})); then echo; echo "what ran:"; printf "  %s\n" "${summary[@]}"; fi' EXIT
 
 # suite LABEL PRESET: runs the preset's tests and keeps the line saying what
-# ran; fails when a test failed, did not run, or the suite is empty.
+# ran; fails when a test failed, did not run, or the suite is empty. A test
+# that timed out is run once more (the presets' repeat after-timeout: Wine 8
+# now and then leaves a process hanging after its work is done); the line
+# names every such test, so a retry never passes unseen.
 suite() {
-  local label=$1 preset=$2 junit status=0 line
-  junit=$root/$(scripts/build.sh --print-dir "$preset")/ctest-junit.xml
+  local label=$1 preset=$2 dir junit log status=0 line retried
+  dir=$root/$(scripts/build.sh --print-dir "$preset")
+  junit=$dir/ctest-junit.xml
+  log=$dir/ctest-output.log
   rm -f "$junit"
-  ctest --preset "$preset" --output-junit "$junit" || status=$?
+  ctest --preset "$preset" --output-junit "$junit" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
   if ! line=$(scripts/suite-summary.sh "$label" "$junit") && ((status == 0)); then
     status=1
   fi
+  retried=$(sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*\*\*\*Timeout.*/\1/p' "$log" | sort -u | tr '\n' ' ')
+  [ -z "$retried" ] || line+="; retried after a timeout: ${retried% }"
   summary+=("$line")
   return "$status"
 }
