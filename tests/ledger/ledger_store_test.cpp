@@ -100,6 +100,27 @@ TEST_P(LedgerStore, ReleasedNumbersComeBackSmallestFirst) {
   EXPECT_EQ(report.gapNumbers, 5);
 }
 
+// A number given back is free in its own series only: another pattern's
+// reservation takes that pattern's next number, and the freed one goes to
+// the next board of its own pattern.
+TEST_P(LedgerStore, AFreeNumberStaysWithItsPattern) {
+  auto other = [](uint64_t n, std::string *serial, std::string *) {
+    *serial = "LOT" + std::to_string(n);
+    return true;
+  };
+  std::vector<LedgerRow> r;
+  for (int i = 0; i < 3; ++i) r.push_back(Reserve(At("S1", "p")));
+  Release(r[0].id, "no board");
+  LedgerRow lot;
+  std::string error;
+  ASSERT_TRUE(ledger_->Reserve(At("S1", "q", "LOT{n}"), other, &lot, &error)) << error;
+  EXPECT_EQ(lot.number, 1);
+  EXPECT_EQ(lot.serial, "LOT1");
+  ASSERT_TRUE(ledger_->Reserve(At("S1", "q", "LOT{n}"), other, &lot, &error)) << error;
+  EXPECT_EQ(lot.number, 2) << "the other series went on from its own next";
+  EXPECT_EQ(Reserve(At("S1", "p")).number, 1) << "the freed number went to its own series";
+}
+
 TEST_P(LedgerStore, FailedNumbersAreNotReusedAndShowAsGaps) {
   LedgerRow first = Reserve(At("S1", "p"));
   Finish(first.id, "failed", "verify: word 0x10 differs");
