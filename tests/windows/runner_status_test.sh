@@ -28,9 +28,12 @@ done
 # process apart from its runner, and other builds on this machine may run
 # their own at the same time.
 holders() {
-  local p
+  local p environment
   for p in $(pgrep -f '^[^ ]*windows/qvhold[.]exe'); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$build/wine-prefix" && echo "$p"
+    # Taken whole first: under pipefail a quiet grep leaving at its match
+    # while tr still writes would fail the pipe.
+    environment=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null) || continue
+    grep -xF "WINEPREFIX=$build/wine-prefix" >/dev/null <<<"$environment" && echo "$p"
   done
 }
 
