@@ -15,17 +15,7 @@ while (($#)); do
   shift
 done
 ((${#sizes[@]})) || sizes=(8 64)
-qvtool=$root/build/tools/qvtool/qvtool
-work=$(mktemp -d)
-pg=$work/pg
-cleanup() {
-  "$root/tests/ledger/pg_server.sh" stop "$pg" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-"$root/tests/ledger/pg_server.sh" start "$pg" >/dev/null
-pg_connection=$(awk 'NR == 1' "$pg/connection")
+. "$root/bench/ledger_bench_setup.sh"
 export LC_ALL=C.UTF-8
 "$qvtool" eeprom template --chip 12 -o t.bin >/dev/null
 

@@ -14,17 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${1:-11}
 boards=${2:-25}
-qvtool=$root/build/tools/qvtool/qvtool
-work=$(mktemp -d)
-pg=$work/pg
-cleanup() {
-  "$root/tests/ledger/pg_server.sh" stop "$pg" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-"$root/tests/ledger/pg_server.sh" start "$pg" >/dev/null
-pg_connection=$(awk 'NR == 1' "$pg/connection")
+. "$root/bench/ledger_bench_setup.sh"
 printf 'trace = "trace.log"\n[[device]]\nname = "USB 6250 Video"\nchip_id = 18\nchip_config = 0x10\n[device.eeprom]\nsize = 256\nfile = "eeprom.bin"\n' >world.toml
 export QV_SIM=$work/world.toml LC_ALL=C.UTF-8
 "$qvtool" eeprom template --chip 12 -o t.bin >/dev/null
