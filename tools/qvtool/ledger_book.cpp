@@ -140,6 +140,11 @@ class LedgerBook final : public SerialBook {
     }
   }
 
+  void Left(const BoardSerial &serial) override {
+    std::lock_guard<std::mutex> hold(use_);
+    if (serial.adopted) taken_.erase(serial.serial);
+  }
+
   void Close() override {
     {
       std::lock_guard<std::mutex> hold(stop_lock_);

@@ -1,6 +1,9 @@
 #include "serial_books.h"
 
 #include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -30,9 +33,8 @@ namespace {
 class CounterBook final : public SerialBook {
  public:
   CounterBook(std::unique_ptr<CounterLock> counter, uint64_t next, std::string pattern, StationLog *log,
-              size_t count, bool sameBoard)
-      : counter_(std::move(counter)), next_(next), pattern_(std::move(pattern)), log_(log), sameBoard_(sameBoard),
-        taken_(count, 0), unheld_(count, 0) {}
+              bool sameBoard)
+      : counter_(std::move(counter)), next_(next), pattern_(std::move(pattern)), log_(log), sameBoard_(sameBoard) {}
 
   // Called in list order, one board at a time: next_ needs no lock.
   bool Take(size_t slot, const BoardFacts &facts, const PlaceSerialFn &place, const PlaceKnownFn &known,
@@ -51,7 +53,7 @@ class CounterBook final : public SerialBook {
         return false;
       }
       // Two parts of one run holding one serial are not both that board.
-      if (!adopted_.insert(facts.held).second) {
+      if (!Adopt(facts.held)) {
         *error = facts.held + " is held by another board of this run as well: not programmed again";
         return false;
       }
@@ -64,12 +66,11 @@ class CounterBook final : public SerialBook {
       // number the counter would wrap: 0 has it refuse.
       if (!counter_->WriteNext(next_ + 1, error)) return false;
       out->number = next_++;
-      taken_[slot] = out->number;
-      unheld_[slot] = true;  // until the board is written: the number can go back
+      SetTaken(slot, out->number, true);  // until the board is written: the number can go back
       if (!place(out->number, &out->serial, &sha, error)) return false;
     }
     if (log_ == nullptr) {
-      unheld_[slot] = false;
+      SetUnheld(slot, false);
       return true;
     }
     LogRow row;
@@ -81,26 +82,32 @@ class CounterBook final : public SerialBook {
     row.path = facts.path;
     row.pattern = pattern_;
     if (!log_->Append(row, error)) return false;
-    unheld_[slot] = false;
+    SetUnheld(slot, false);
     return true;
   }
 
   bool Record(size_t slot, const BoardSerial &, const BoardOutcome &outcome, std::string *) override {
-    unheld_[slot] = !outcome.ok && !outcome.partMayHold;
+    SetUnheld(slot, !outcome.ok && !outcome.partMayHold);
     return true;
+  }
+
+  void Left(const BoardSerial &serial) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (serial.adopted) adopted_.erase(serial.serial);
   }
 
   // The counter holds one number: a number goes back only while it is the
   // last one taken; every other is named in its board's result and log rows.
   void Close() override {
     uint64_t next = next_;
-    for (bool more = true; more;) {
-      more = false;
-      for (size_t slot = 0; slot < taken_.size(); ++slot) {
-        if (taken_[slot] != 0 && taken_[slot] + 1 == next && unheld_[slot]) {
-          next = taken_[slot];
-          more = true;
-        }
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      // By number, largest first: each given back lets the one below go.
+      std::map<uint64_t, bool, std::greater<uint64_t>> numbers;
+      for (const auto &slot : taken_) numbers[slot.second.number] = slot.second.unheld;
+      for (const auto &number : numbers) {
+        if (number.first + 1 != next || !number.second) break;
+        next = number.first;
       }
     }
     std::string error;
@@ -113,12 +120,31 @@ class CounterBook final : public SerialBook {
   const std::string pattern_;
   StationLog *log_;
   const bool sameBoard_;
-  std::set<std::string> adopted_;  // serials of parts this run programs again
-  // Per slot, each written only by that slot's worker, read by Close after
-  // every worker has ended: the number taken from the counter (0: none) and
-  // whether it failed without reaching the part.
-  std::vector<uint64_t> taken_;
-  std::vector<char> unheld_;  // not vector<bool>: its slots share words
+  bool Adopt(const std::string &serial) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return adopted_.insert(serial).second;
+  }
+  void SetTaken(size_t slot, uint64_t number, bool unheld) {
+    std::lock_guard<std::mutex> hold(lock_);
+    taken_[slot] = {number, unheld};
+  }
+  void SetUnheld(size_t slot, bool unheld) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto at = taken_.find(slot);
+    if (at != taken_.end()) at->second.unheld = unheld;
+  }
+
+  // The number a slot took from the counter, and whether it failed without
+  // reaching the part.
+  struct Taken {
+    uint64_t number = 0;
+    bool unheld = false;
+  };
+  // Guards adopted_ and taken_: a station's workers take, record and leave
+  // while others do.
+  std::mutex lock_;
+  std::set<std::string> adopted_;  // serials of parts in this run programmed again
+  std::map<size_t, Taken> taken_;  // by slot: only the slots that took a number
 };
 
 }  // namespace
@@ -130,7 +156,7 @@ std::string GivenElsewhere(const std::string &serial, const std::string &where, 
 }
 
 std::unique_ptr<SerialBook> OpenCounterBook(const std::string &path, const std::string &pattern, StationLog *log,
-                                            size_t count, bool sameBoard, bool *unreadable, std::string *error) {
+                                            bool sameBoard, bool *unreadable, std::string *error) {
   std::unique_ptr<CounterLock> counter(new CounterLock(path));
   uint64_t next = 0;
   *unreadable = true;
@@ -139,5 +165,5 @@ std::unique_ptr<SerialBook> OpenCounterBook(const std::string &path, const std::
   // A counter that cannot take a number is found before any board is
   // touched: its value written again, unchanged.
   if (!counter->WriteNext(next, error)) return nullptr;
-  return std::unique_ptr<SerialBook>(new CounterBook(std::move(counter), next, pattern, log, count, sameBoard));
+  return std::unique_ptr<SerialBook>(new CounterBook(std::move(counter), next, pattern, log, sameBoard));
 }

@@ -64,6 +64,9 @@ class SerialBook {
                     BoardSerial *out, std::string *error) = 0;
   // What became of the board; false with why when it could not be recorded.
   virtual bool Record(size_t slot, const BoardSerial &serial, const BoardOutcome &outcome, std::string *error) = 0;
+  // The board that took serial has left the station (pulled, once done):
+  // another part holding that serial may be that board again.
+  virtual void Left(const BoardSerial &serial) = 0;
   // After every board: numbers given back where they can be.
   virtual void Close() = 0;
 };
@@ -76,7 +79,7 @@ class SerialBook {
 // nullptr with the reason (the counter unreadable or locked too long:
 // *unreadable set; or unable to record a number).
 std::unique_ptr<SerialBook> OpenCounterBook(const std::string &path, const std::string &pattern, StationLog *log,
-                                            size_t count, bool sameBoard, bool *unreadable, std::string *error);
+                                            bool sameBoard, bool *unreadable, std::string *error);
 
 // The shared ledger (ledger/ledger_store.h) at connection: reachable, its
 // tables there and the station's name held for the run, or nullptr with the
