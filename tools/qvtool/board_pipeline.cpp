@@ -98,6 +98,7 @@ void WriteBoard(BoundBoard &board, const BoardPlace &place, size_t slot, WriteRu
   ProgressPort port(device, out);
   port.Stage(place.name);
   if (run.gang) port.Slot(slot);
+  if (!run.progress) port.Quiet();
   BoardResult &result = job.result;
   const WriteOptions &opt = run.opt;
 

@@ -37,6 +37,7 @@ struct WriteRun {
   bool serials = false;
   const ChipRow *imageChip = nullptr;  // the chip the image was made for, when it tells
   bool gang = false;                   // boards share the progress line
+  bool progress = true;                // a transfer's progress shown (not by the station)
   SerialBook *book = nullptr;          // null without --serial
   StationLog *log = nullptr;           // null without --log
   ListOrder order;

@@ -235,6 +235,10 @@ std::string BrokenRule(const Grammar &g) {
   if (all != nullptr && all->count() > 0 && g.device->count() > 0) {
     return Mistake(PathOf(chosen), "--all and --device exclude each other");
   }
+  // The station takes whatever board is plugged in, at every port.
+  if (PathOf(chosen) == "station" && g.device->count() > 0) {
+    return Mistake(PathOf(chosen), "--device: the station programs the boards of every port");
+  }
   return std::string();
 }
 

@@ -9,6 +9,7 @@
 int RunList(const CommandLine &cl, ToolOutput &out);
 int RunEepromRead(const CommandLine &cl, ToolOutput &out);
 int RunEepromWrite(const CommandLine &cl, ToolOutput &out);
+int RunStation(const CommandLine &cl, ToolOutput &out);
 int RunEepromVerify(const CommandLine &cl, ToolOutput &out);
 int RunEepromTemplate(const CommandLine &cl, ToolOutput &out);
 int RunImageDecode(const CommandLine &cl, ToolOutput &out);

@@ -215,6 +215,16 @@ std::vector<BoardPlace> FindAllBoards() {
   return places;
 }
 
+std::vector<BoardPlace> ListPlaces() {
+  std::vector<BoardPlace> places;
+  const Enumeration devices;
+  for (size_t i = 0; i < devices.entries.size(); ++i) {
+    const DeviceEntry &entry = devices.entries[i];
+    places.push_back({i, entry.name, entry.path, entry.display});
+  }
+  return places;
+}
+
 bool BindPlace(const BoardPlace &place, BoundBoard *board) {
   if (place.moniker.empty()) return false;
   IBindCtx *context = nullptr;

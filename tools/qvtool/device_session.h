@@ -70,6 +70,11 @@ struct BoardPlace {
 // tell, then let go. However many there are: nothing is left out.
 std::vector<BoardPlace> FindAllBoards();
 
+// Every video input device of one enumeration, in its order, none bound:
+// what the station looks at as often as it looks (binding is left to the
+// worker a device gets when it arrives).
+std::vector<BoardPlace> ListPlaces();
+
 // Binds the board at `place` on the calling thread (in its apartment) from
 // its display name; false when it no longer binds or the name now stands
 // for a device at another path.

@@ -11,7 +11,7 @@
 
 int RunEepromWrite(const CommandLine &cl, ToolOutput &out) {
   StationSetup setup;
-  if (const int status = ReadWriteOptions(cl, out, &setup)) return status;
+  if (const int status = ReadWriteOptions(cl, cl.words[2], out, &setup)) return status;
   WriteRun &run = setup.run;
 
   ComSession com;

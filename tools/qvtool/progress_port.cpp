@@ -7,7 +7,7 @@
 void ProgressPort::Show(const char *verb, uint32_t sub) {
   // One line per range of eight words keeps a slow terminal out of the timing.
   const uint32_t word = sub / 4;
-  if (word % 8 != 0) return;
+  if (word % 8 != 0 || quiet_) return;
   if (inGang_) {
     out_.BoardState(slot_, std::string(1, verb[0]) + std::to_string(word));
     return;

@@ -18,6 +18,8 @@ class ProgressPort final : public EepromPort {
     slot_ = slot;
     inGang_ = true;
   }
+  // Nothing shown (the station draws its ports itself).
+  void Quiet() { quiet_ = true; }
   int wordsWritten() const { return written_; }
 
   long QueryEeprom() override { return inner_.QueryEeprom(); }
@@ -34,5 +36,6 @@ class ProgressPort final : public EepromPort {
   std::string stage_;
   size_t slot_ = 0;
   bool inGang_ = false;
+  bool quiet_ = false;
   int written_ = 0;
 };

@@ -26,6 +26,7 @@ static const Runner kRunners[] = {
     {"list", RunList},
     {"eeprom read", RunEepromRead},
     {"eeprom write", RunEepromWrite},
+    {"station", RunStation},
     {"eeprom verify", RunEepromVerify},
     {"eeprom template", RunEepromTemplate},
     {"image decode", RunImageDecode},

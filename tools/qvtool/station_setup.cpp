@@ -10,8 +10,8 @@
 #include "text_codepage.h"
 #include "validation.h"
 
-int ReadWriteOptions(const CommandLine &cl, ToolOutput &out, StationSetup *setup) {
-  setup->imageFile = cl.words[2];
+int ReadWriteOptions(const CommandLine &cl, const std::string &imageFile, ToolOutput &out, StationSetup *setup) {
+  setup->imageFile = imageFile;
   WriteRun &run = setup->run;
   std::string error;
   if (!LoadImageFile(setup->imageFile, &run.base, &error)) {
@@ -44,7 +44,8 @@ int ReadWriteOptions(const CommandLine &cl, ToolOutput &out, StationSetup *setup
     out.Error(UsageMistake(cl, "--same-board needs --serial"));
     return kExitUsage;
   }
-  if (cl.Has("--station") && !serials) {
+  // The station command shows its name; eeprom write only records it.
+  if (cl.Has("--station") && !serials && cl.words[0] != "station") {
     out.Error(UsageMistake(cl, "--station needs --serial"));
     return kExitUsage;
   }

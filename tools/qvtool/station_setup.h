@@ -22,9 +22,9 @@ struct StationSetup {
   std::unique_ptr<SerialBook> book;
 };
 
-// The image file (cl.words[2]) and the write options. kExitOk, or the exit
+// The image file and the write options. kExitOk, or the exit
 // status with the reason told on out.
-int ReadWriteOptions(const CommandLine &cl, ToolOutput &out, StationSetup *setup);
+int ReadWriteOptions(const CommandLine &cl, const std::string &imageFile, ToolOutput &out, StationSetup *setup);
 
 // The log, the backup folder and the book of serials. kExitOk, or the exit
 // status with the reason told (3: the ledger cannot be reached; 128 + the

@@ -1,0 +1,81 @@
+// qvtool station: every board programmed the moment it is plugged in, each
+// port on its own, until Ctrl-C (or --count boards are finished).
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "commands.h"
+#include "device_session.h"
+#include "interrupts.h"
+#include "station_display.h"
+#include "station_ports.h"
+#include "station_setup.h"
+#include "station_workers.h"
+
+namespace {
+
+// How often the devices are looked at: an arrival is seen within this (the
+// simulated hub itself follows its file every 50 ms).
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
+// The terminal's frame is drawn again at most this often.
+constexpr auto kDrawEvery = std::chrono::milliseconds(100);
+
+// --count: decimal, 1 or more.
+bool ParseCount(const std::string &text, uint64_t *count) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *count = std::strtoull(text.c_str(), nullptr, 10);
+  return *count >= 1;
+}
+
+}  // namespace
+
+int RunStation(const CommandLine &cl, ToolOutput &out) {
+  uint64_t count = 0;
+  if (cl.Has("--count") && !ParseCount(cl.Value("--count"), &count)) {
+    out.Error(UsageMistake(cl, "--count: a decimal number from 1 to 999999999"));
+    return kExitUsage;
+  }
+  StationSetup setup;
+  if (const int status = ReadWriteOptions(cl, cl.words[1], out, &setup)) return status;
+  WriteRun &run = setup.run;
+  run.progress = false;  // the station shows its ports, not a transfer's words
+  ComSession com;
+  if (const int status = OpenStationFiles(cl, out, &setup)) return status;
+  WatchInterrupts();
+
+  TerminalSize size;
+  const bool screen = !out.json() && StationTerminal(&size);
+  const std::string station = cl.Value("--station", HostName().c_str());
+  StationPorts ports;
+  // Events are lines of their own with --json or without a terminal; on a
+  // terminal the ports' frame shows them.
+  const StationWorkers::EventFn event = [&](const std::string &text, const JsonLine &json) {
+    if (!screen) out.Result(text, json);
+  };
+  StationWorkers workers(run, out, ports, event, count);
+  if (!screen) out.Note("station " + station + ": programming every board plugged in with " + setup.imageFile +
+                        (count != 0 ? " until " + std::to_string(count) + " are finished" : "; Ctrl-C ends"));
+  StationScreen drawn(stdout);
+  auto drawnAt = std::chrono::steady_clock::time_point();
+  const auto draw = [&](bool now) {
+    if (!screen) return;
+    const auto at = std::chrono::steady_clock::now();
+    if (!now && at - drawnAt < kDrawEvery) return;
+    drawnAt = at;
+    StationCounts counts;
+    const std::vector<PortRow> rows = ports.Rows(at, &counts);
+    StationTerminal(&size);  // resized meanwhile
+    drawn.Draw(StationFrame(station, counts, rows, size));
+  };
+  while (InterruptSignal() == 0 && (count == 0 || workers.finished() < count)) {
+    workers.Look(ListPlaces());
+    draw(false);
+    std::this_thread::sleep_for(kLookEvery);
+  }
+  // The boards in hand finish, or fail "interrupted" after Ctrl-C.
+  workers.Join();
+  draw(true);
+  if (setup.book) setup.book->Close();
+  if (const int signal = InterruptSignal()) return 128 + signal;
+  return workers.failed() != 0 ? kExitFailed : kExitOk;
+}

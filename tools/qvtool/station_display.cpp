@@ -1,0 +1,95 @@
+#include "station_display.h"
+
+#include <cstdio>
+
+#include "shown_text.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+bool StationTerminal(TerminalSize *size) {
+#ifdef _WIN32
+  if (!_isatty(_fileno(stdout))) return false;
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleMode(console, &mode) || !GetConsoleScreenBufferInfo(console, &info)) return false;
+  // ENABLE_VIRTUAL_TERMINAL_PROCESSING: without it the frame cannot be
+  // drawn again in place, and plain lines serve.
+  if (!(mode & 0x0004) && !SetConsoleMode(console, mode | 0x0004)) return false;
+  size->rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  size->cols = info.srWindow.Right - info.srWindow.Left + 1;
+#else
+  if (!isatty(STDOUT_FILENO)) return false;
+  winsize ws = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    size->rows = ws.ws_row;
+    size->cols = ws.ws_col;
+  }
+#endif
+  return true;
+}
+
+namespace {
+
+// At most `width` characters of UTF-8 text (a character is never cut).
+std::string Fit(const std::string &text, int width) {
+  int chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == width) return text.substr(0, i);
+  }
+  return text;
+}
+
+std::string Seconds(std::chrono::milliseconds elapsed) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1fs", static_cast<double>(elapsed.count()) / 1000.0);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> StationFrame(const std::string &station, const StationCounts &counts,
+                                      const std::vector<PortRow> &rows, TerminalSize size) {
+  const int width = size.cols > 1 ? size.cols - 1 : 1;
+  const size_t lines = size.rows > 1 ? static_cast<size_t>(size.rows - 1) : 1;
+  std::vector<std::string> frame;
+  frame.push_back(Fit(ShownText("station " + station + ": done " + std::to_string(counts.done) + ", failed " +
+                                std::to_string(counts.failed) + ", in hand " + std::to_string(counts.inHand)),
+                      width));
+  // The ports that fit, and when some do not, a line that counts them.
+  const size_t room = lines - 1;
+  const size_t shown = rows.size() <= room ? rows.size() : (room > 0 ? room - 1 : 0);
+  for (size_t i = 0; i < shown && frame.size() < lines; ++i) {
+    const PortRow &row = rows[i];
+    char head[32];
+    std::snprintf(head, sizeof head, "%3zu %-7s ", i + 1, PortStateWord(row.state));
+    std::string line = head;
+    if (row.state != PortState::Empty) {
+      line += (row.state == PortState::Failed ? row.error : row.serial.empty() ? row.device : row.serial);
+      line += "  " + Seconds(row.elapsed);
+    }
+    line += "  " + row.path;
+    frame.push_back(Fit(ShownText(line), width));
+  }
+  if (shown < rows.size() && frame.size() < lines)
+    frame.push_back(Fit("... and " + std::to_string(rows.size() - shown) + " more ports", width));
+  return frame;
+}
+
+void StationScreen::Draw(const std::vector<std::string> &frame) {
+  std::string text;
+  // Back to the first line of the last frame, and everything below cleared.
+  if (shown_ > 0) text += "\r\x1b[" + std::to_string(shown_) + "A";
+  text += "\r\x1b[J";
+  for (const std::string &line : frame) text += line + "\n";
+  std::fputs(text.c_str(), to_);
+  std::fflush(to_);
+  shown_ = frame.size();
+}

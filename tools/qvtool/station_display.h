@@ -1,0 +1,39 @@
+// The station on a terminal: the counts at the top, then one line per port
+// (port, state, serial or reason, elapsed), drawn again in place by the
+// watcher at most ten times a second, never from the workers; the frame
+// never holds more lines or columns than the terminal, so nothing scrolls
+// or wraps however many ports there are.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "station_ports.h"
+
+struct TerminalSize {
+  int rows = 24;
+  int cols = 80;
+};
+
+// Whether standard output is a terminal that can be drawn on in place (on
+// Windows a console that takes escape sequences), and its size now.
+bool StationTerminal(TerminalSize *size);
+
+// The frame for a terminal of `size`: at most size.rows - 1 lines (the
+// last line is left for the cursor), each at most size.cols - 1 characters,
+// control characters shown as \xNN. Ports that do not fit are counted on
+// the last line.
+std::vector<std::string> StationFrame(const std::string &station, const StationCounts &counts,
+                                      const std::vector<PortRow> &rows, TerminalSize size);
+
+// Draws frames over one another on `to`.
+class StationScreen {
+ public:
+  explicit StationScreen(std::FILE *to) : to_(to) {}
+  void Draw(const std::vector<std::string> &frame);
+
+ private:
+  std::FILE *to_;
+  size_t shown_ = 0;  // lines of the frame on screen
+};
