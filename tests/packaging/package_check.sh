@@ -78,7 +78,7 @@ words=$(bash -c 'source "$1"
   COMP_WORDS=(qvtool ""); COMP_CWORD=1; _qvtool; echo "${COMPREPLY[*]}"
   COMP_WORDS=(qvtool eeprom write f.bin --no-v); COMP_CWORD=4; _qvtool; echo "${COMPREPLY[*]}"' \
   _ "$completion" 2>&1) || fail "the bash completion does not load: $words"
-[ "$words" = $'list eeprom image ledger prop i2c gpio\n--no-verify' ] || fail "bash completion gives: $words"
+[ "$words" = $'list eeprom station image ledger prop i2c gpio\n--no-verify' ] || fail "bash completion gives: $words"
 
 # Every command of qvtool's synopsis is completed with exactly its options:
 # the completion is written by hand, the grammar is the program's.

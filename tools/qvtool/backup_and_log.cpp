@@ -62,15 +62,20 @@ bool CheckLogWritable(const std::string &path, std::string *error) {
   return AppendWhole(path, std::string(), kModeShared, error);
 }
 
-bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error) {
+std::string UtcStamp(std::time_t when) {
   std::tm utc = {};
 #ifdef _WIN32
-  gmtime_s(&utc, &row.when);
+  gmtime_s(&utc, &when);
 #else
-  gmtime_r(&row.when, &utc);
+  gmtime_r(&when, &utc);
 #endif
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return stamp;
+}
+
+bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error) {
+  const std::string stamp = UtcStamp(row.when);
   // One write of the whole line: a full disk leaves none of it.
   const std::string line = std::string(stamp) + ',' + CsvField(row.device) + ',' + CsvField(row.serial) + ',' +
                            CsvField(row.result) + ',' + CsvField(row.sha256) + ',' + CsvField(row.path) + ',' +

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "backup_and_log.h"
 #include "serial_counter.h"
 #include "station_log.h"
 
@@ -47,6 +48,9 @@ class CounterBook final : public SerialBook {
     LoggedSerial last;
     bool given = false;
     if (log_ != nullptr && !facts.held.empty() && !log_->LastOf(facts.held, &last, &given, error)) return false;
+    // Without a log, what this run gave is all there is to know (a station
+    // sees its own boards again).
+    if (log_ == nullptr && !facts.held.empty()) given = GivenHere(facts.held, &last);
     if (given) {
       if (last.path != facts.path && !sameBoard_) {
         *error = GivenElsewhere(facts.held, "this station", last.path, last.time, last.result);
@@ -69,6 +73,7 @@ class CounterBook final : public SerialBook {
       SetTaken(slot, out->number, true);  // until the board is written: the number can go back
       if (!place(out->number, &out->serial, &sha, error)) return false;
     }
+    Given(out->serial, facts.path, "reserved");
     if (log_ == nullptr) {
       SetUnheld(slot, false);
       return true;
@@ -86,8 +91,9 @@ class CounterBook final : public SerialBook {
     return true;
   }
 
-  bool Record(size_t slot, const BoardSerial &, const BoardOutcome &outcome, std::string *) override {
+  bool Record(size_t slot, const BoardSerial &serial, const BoardOutcome &outcome, std::string *) override {
     SetUnheld(slot, !outcome.ok && !outcome.partMayHold);
+    Given(serial.serial, std::string(), outcome.ok ? "ok" : "failed: " + outcome.why);
     return true;
   }
 
@@ -120,6 +126,22 @@ class CounterBook final : public SerialBook {
   const std::string pattern_;
   StationLog *log_;
   const bool sameBoard_;
+  // This run's serials: where each was given and how its board ended.
+  void Given(const std::string &serial, const std::string &path, const std::string &result) {
+    const std::string when = UtcStamp(std::time(nullptr));
+    std::lock_guard<std::mutex> hold(lock_);
+    LoggedSerial &row = given_[serial];
+    row.time = when;
+    row.result = result;
+    if (!path.empty()) row.path = path;
+  }
+  bool GivenHere(const std::string &serial, LoggedSerial *last) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto at = given_.find(serial);
+    if (at == given_.end()) return false;
+    *last = at->second;
+    return true;
+  }
   bool Adopt(const std::string &serial) {
     std::lock_guard<std::mutex> hold(lock_);
     return adopted_.insert(serial).second;
@@ -140,11 +162,12 @@ class CounterBook final : public SerialBook {
     uint64_t number = 0;
     bool unheld = false;
   };
-  // Guards adopted_ and taken_: a station's workers take, record and leave
+  // Guards adopted_, taken_ and given_: a station's workers take, record and leave
   // while others do.
   std::mutex lock_;
   std::set<std::string> adopted_;  // serials of parts in this run programmed again
   std::map<size_t, Taken> taken_;  // by slot: only the slots that took a number
+  std::map<std::string, LoggedSerial> given_;  // by serial: this run's
 };
 
 }  // namespace
