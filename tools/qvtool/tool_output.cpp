@@ -1,5 +1,6 @@
 #include "tool_output.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "shown_text.h"
@@ -39,9 +40,19 @@ void ToolOutput::Note(const std::string &message) {
   std::fprintf(stderr, "qvtool: %s\n", ShownText(message).c_str());
 }
 
+bool ToolOutput::DrawDue() {
+  if (!terminal_) return false;
+  // At most ten lines a second however many boards report: a console that
+  // draws slowly must not set the boards' pace.
+  const auto now = std::chrono::steady_clock::now();
+  if (progressShown_ && now - drawnAt_ < std::chrono::milliseconds(100)) return false;
+  drawnAt_ = now;
+  return true;
+}
+
 void ToolOutput::Progress(const std::string &text) {
   std::lock_guard<std::mutex> hold(lock_);
-  ShowProgress(text);
+  if (DrawDue()) ShowProgress(text);
 }
 
 void ToolOutput::EndProgress() {
@@ -58,7 +69,7 @@ void ToolOutput::BoardState(size_t slot, const std::string &state) {
   std::lock_guard<std::mutex> hold(lock_);
   if (slot >= boardStates_.size()) return;
   boardStates_[slot] = state;
-  if (!terminal_) return;
+  if (!DrawDue()) return;
   size_t done = 0;
   for (const std::string &s : boardStates_) done += s == "ok" || s == "failed";
   std::string text = "done " + std::to_string(done) + "/" + std::to_string(boardStates_.size()) + " ";

@@ -4,6 +4,7 @@
 // control characters as \xNN (ShownText): names and rows come from outside.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ class ToolOutput {
   void Error(const std::string &message);
   // Said on standard error, not a result (e.g. a validation fault after a read).
   void Note(const std::string &message);
-  // Progress on standard error, overwritten in place; only on a terminal.
+  // Progress on standard error, overwritten in place; only on a terminal,
+  // and at most ten times a second (what comes between is not drawn).
   void Progress(const std::string &text);
   void EndProgress();
 
@@ -40,6 +42,7 @@ class ToolOutput {
   void BoardState(size_t slot, const std::string &state);
 
  private:
+  bool DrawDue();        // with lock_ held: whether to draw now
   void ClearProgress();  // with lock_ held
   void ShowProgress(const std::string &text);  // with lock_ held
 
@@ -49,5 +52,6 @@ class ToolOutput {
   bool json_;
   bool terminal_;
   bool progressShown_ = false;
+  std::chrono::steady_clock::time_point drawnAt_;
   std::vector<std::string> boardStates_;
 };
