@@ -204,7 +204,7 @@ TEST(Station, AFailingBoardShowsItsReasonAndBlocksNoPort) {
   } kCases[] = {
       {"unknown_chip", "chip_id = 0x15\n", "QV6150/QV6250/QV6260/QV6270 not detected: chip 15 is none of 11, 12, 13, 14"},
       {"other_chip", "chip_id = 0x13\n",
-       "the image is made for the QV6250, the board's chip is the QV6260: run with --other-chip to write it anyway"},
+       "the image (product ID 6250) is not made for the board's chip, the QV6260: run with --other-chip"},
       {"unreadable", "[[device.fault]]\ncall = \"get\"\nproperty = 0x1008\ntimes = 100000\nresult = 0x80004005\n",
        "Error while reading EPROM"},
   };

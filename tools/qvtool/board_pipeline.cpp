@@ -14,6 +14,7 @@
 #include "sha256.h"
 #include "station_log.h"
 #include "string_area.h"
+#include "templates.h"
 #include "text_codepage.h"
 #include "validation.h"
 
@@ -73,6 +74,8 @@ std::string Hex(uint32_t value) {
   return text;
 }
 
+bool TemplateProduct(int chip, uint16_t product);
+
 // Why the board must not get this image, or "": qvBurn refuses every chip
 // but its four, and an image made for one chip is not written to another
 // unless the operator says so.
@@ -82,10 +85,21 @@ std::string ChipRefusal(EepromPort &port, const WriteRun &run) {
     return "QV6150/QV6250/QV6260/QV6270 not detected: the chip number cannot be read";
   const ChipRow *chip = number <= 0xFF ? FindChip(static_cast<int>(number)) : nullptr;
   if (chip == nullptr) return "QV6150/QV6250/QV6260/QV6270 not detected: chip " + Hex(number) + " is none of 11, 12, 13, 14";
-  if (run.imageChip != nullptr && chip != run.imageChip && !run.opt.otherChip)
-    return std::string("the image is made for the ") + run.imageChip->name + ", the board's chip is the " +
+  if (!run.opt.otherChip && !ImageFitsChip(run.base, chip->number))
+    return "the image (product ID " + Hex(GetProductId(run.base)) + ") is not made for the board's chip, the " +
            chip->name + ": run with --other-chip to write it anyway";
   return std::string();
+}
+
+// The product IDs qvBurn's templates give a chip's boards (camera, video,
+// combo), the variant's one more.
+bool TemplateProduct(int chip, uint16_t product) {
+  for (int kind : {TemplateCamera, TemplateVideo, TemplateCombo}) {
+    ConfigImage made;
+    BuildTemplate(made, kind, chip, 0);
+    if ((product & ~1u) == GetProductId(made)) return true;
+  }
+  return false;
 }
 
 // Read, decide, write and read back; the board's serial taken in its turn.
@@ -222,12 +236,11 @@ void RecordBoard(BoundBoard *board, const BoardPlace &place, size_t slot, WriteR
 
 }  // namespace
 
-const ChipRow *ImageChip(const ConfigImage &image) {
+bool ImageFitsChip(const ConfigImage &image, int chip) {
   const uint16_t product = GetProductId(image);
-  for (size_t i = 0; i < kChipCount; ++i) {
-    if (product == kChips[i].productId || product == kChips[i].productId + 1) return &kChips[i];
-  }
-  return nullptr;
+  bool anyChip = false;
+  for (size_t i = 0; i < kChipCount; ++i) anyChip = anyChip || TemplateProduct(kChips[i].number, product);
+  return !anyChip || TemplateProduct(chip, product);
 }
 
 BoardJob ProgramBoard(BoundBoard *board, const BoardPlace &place, size_t slot, WriteRun &run, ToolOutput &out) {

@@ -17,7 +17,6 @@
 #include "tool_output.h"
 
 class StationLog;
-struct ChipRow;
 
 struct WriteOptions {
   bool full = false;
@@ -35,7 +34,6 @@ struct WriteRun {
   WriteOptions opt;
   std::tm now{};
   bool serials = false;
-  const ChipRow *imageChip = nullptr;  // the chip the image was made for, when it tells
   bool gang = false;                   // boards share the progress line
   bool progress = true;                // a transfer's progress shown (not by the station)
   SerialBook *book = nullptr;          // null without --serial
@@ -75,7 +73,8 @@ BoardJob ProgramBoard(BoundBoard *board, const BoardPlace &place, size_t slot, W
 void ReportBoard(const BoardPlace &place, const BoardJob &job, bool serials, const char *event, std::string *text,
                  JsonLine *json);
 
-// The chip an image was made for, by the product ID qvBurn's templates give
-// it (the chip's or its variant's); null when it names none (a product ID
-// of the maker's own).
-const ChipRow *ImageChip(const ConfigImage &image);
+// Whether an image may be made for a board of chip: its product ID is one
+// qvBurn's templates give that chip's boards (a camera board carries the
+// QV6150's identity whatever its chip, a video board on the QV6150 the
+// QV6250's), or one they give no chip (the maker's own product ID).
+bool ImageFitsChip(const ConfigImage &image, int chip);

@@ -26,7 +26,6 @@ int ReadWriteOptions(const CommandLine &cl, const std::string &imageFile, ToolOu
   opt.pattern = cl.Value("--serial");
   opt.otherChip = cl.Has("--other-chip");
   const bool serials = run.serials = cl.Has("--serial");
-  run.imageChip = ImageChip(run.base);
   // An explicit --counter beats the station's standing QVTOOL_LEDGER.
   if (cl.Has("--counter") && cl.Has("--ledger")) {
     out.Error(UsageMistake(cl, "--counter and --ledger: numbers come from one or the other"));
