@@ -335,16 +335,33 @@ TEST_F(StationPageTest, ScriptTalksOnlyToItsOwnServer) {
     EXPECT_EQ(script.find(word), std::string::npos) << word;
 }
 
-#ifndef _WIN32
-// Node's parser on the script as served (Node is not always there).
-TEST_F(StationPageTest, ScriptParsesAsJavaScript) {
-  if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
-  Serve(PageOf(Table(), StationCounts{7, 2, 1}));
-  const std::string script = Script(Fetch("/").body());
-  FILE *node = popen("node --check - 2>&1", "w");
-  ASSERT_NE(node, nullptr);
-  EXPECT_EQ(fwrite(script.data(), 1, script.size(), node), script.size());
-  EXPECT_EQ(pclose(node), 0) << "node --check refused the script (its message is above)";
+#ifdef STATION_SCRIPT_CHECK
+// Node on the script as served (Node is not always there): its parser, then
+// the script on the page's own markup, with the event stream, fetch and the
+// clock played by station_script_check.js.
+class StationScriptTest : public StationPageTest {
+ protected:
+  void SetUp() override {
+    if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    Serve(PageOf(Table(), StationCounts{7, 2, 1}));
+  }
+  // Exit status of `command` with `input` on its stdin (its output is the test's).
+  static int Run(const std::string &command, const std::string &input) {
+    FILE *pipe = popen(command.c_str(), "w");
+    if (pipe == nullptr) return -1;
+    const size_t written = fwrite(input.data(), 1, input.size(), pipe);
+    const int status = pclose(pipe);
+    return written == input.size() ? status : -1;
+  }
+};
+
+TEST_F(StationScriptTest, ParsesAsJavaScript) {
+  EXPECT_EQ(Run("node --check - 2>&1", Script(Fetch("/").body())), 0) << "node --check refused the script";
+}
+
+TEST_F(StationScriptTest, KeepsTheTilesLive) {
+  EXPECT_EQ(Run(std::string("node ") + STATION_SCRIPT_CHECK + " 2>&1", Fetch("/").body()), 0)
+      << "a check of station_script_check.js failed (its message is above)";
 }
 #endif
 
