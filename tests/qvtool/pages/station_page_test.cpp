@@ -163,7 +163,7 @@ TEST_F(StationPageTest, EveryAnswerIsTheTableAsOfThen) {
   page.snapshot = [&ports](StationCounts *counts) { return ports.Rows(StationPorts::Clock::now(), counts); };
   Serve(page);
   EXPECT_EQ(Fetch("/").body().find("<div class=\"tile\""), std::string::npos);
-  EXPECT_EQ(Api()["ports"], nlohmann::json::array());
+  EXPECT_EQ(Api().at("ports"), nlohmann::json::array());
 
   const auto start = StationPorts::Clock::now();
   ports.Arrived("1-1.1", "QV-2000", start);
@@ -174,16 +174,16 @@ TEST_F(StationPageTest, EveryAnswerIsTheTableAsOfThen) {
   EXPECT_EQ(tiles[0].attribute.at("data-state"), "working");
   EXPECT_EQ(tiles[1].attribute.at("data-state"), "failed");
   EXPECT_EQ(tiles[1].part.at("elapsed"), "2 s");
-  EXPECT_EQ(Api()["failed"], 1);
+  EXPECT_EQ(Api().at("failed"), 1);
 
   ports.Finished("1-1.1", true, "QV-0001", "", start + 1s);
   ports.Removed("1-1.2");
   const nlohmann::json api = Api();
-  EXPECT_EQ(api["done"], 1);
-  EXPECT_EQ(api["ports"][0]["state"], "done");
-  EXPECT_EQ(api["ports"][0]["serial"], "QV-0001");
-  EXPECT_EQ(api["ports"][1]["state"], "empty");
-  EXPECT_EQ(api["ports"][1]["error"], "");
+  EXPECT_EQ(api.at("done"), 1);
+  EXPECT_EQ(api.at("ports").at(0).at("state"), "done");
+  EXPECT_EQ(api.at("ports").at(0).at("serial"), "QV-0001");
+  EXPECT_EQ(api.at("ports").at(1).at("state"), "empty");
+  EXPECT_EQ(api.at("ports").at(1).at("error"), "");
   const std::string body = Fetch("/").body();
   EXPECT_EQ(Between(body, "<b id=\"inhand\">", "<"), "0");
   tiles = Tiles(body);
@@ -207,14 +207,14 @@ TEST_F(StationPageTest, ApiIsExactlyTheTable) {
   // What a reader of it sees: the same, key by key.
   const nlohmann::json api = nlohmann::json::parse(body);
   EXPECT_EQ(api.size(), 5u);
-  EXPECT_EQ(api["station"], "Bench <3>");
-  EXPECT_EQ(api["image"], (nlohmann::json{{"file", "board \"B\".bin"}, {"sha256", kSha}}));
-  EXPECT_EQ(api["done"], 7);
-  EXPECT_EQ(api["failed"], 2);
+  EXPECT_EQ(api.at("station"), "Bench <3>");
+  EXPECT_EQ(api.at("image"), (nlohmann::json{{"file", "board \"B\".bin"}, {"sha256", kSha}}));
+  EXPECT_EQ(api.at("done"), 7);
+  EXPECT_EQ(api.at("failed"), 2);
   const std::vector<PortRow> rows = Table();
-  ASSERT_EQ(api["ports"].size(), rows.size());
+  ASSERT_EQ(api.at("ports").size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    const nlohmann::json &port = api["ports"][i];
+    const nlohmann::json &port = api.at("ports").at(i);
     EXPECT_EQ(port, (nlohmann::json{{"path", rows[i].path},
                                     {"device", rows[i].device},
                                     {"state", PortStateWord(rows[i].state)},
@@ -259,9 +259,10 @@ TEST_F(StationPageTest, HostileTextStaysText) {
     EXPECT_EQ(Between(body, "<span id=\"imagefile\">", "</span>"), c.html);
 
     const nlohmann::json api = Api();
-    EXPECT_EQ(api["station"], c.json);
-    EXPECT_EQ(api["image"]["file"], c.json);
-    for (const char *key : {"path", "device", "serial", "error"}) EXPECT_EQ(api["ports"][0][key], c.json) << key;
+    EXPECT_EQ(api.at("station"), c.json);
+    EXPECT_EQ(api.at("image").at("file"), c.json);
+    for (const char *key : {"path", "device", "serial", "error"})
+      EXPECT_EQ(api.at("ports").at(0).at(key), c.json) << key;
   }
 }
 
