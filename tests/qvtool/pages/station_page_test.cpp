@@ -197,7 +197,8 @@ TEST_F(StationPageTest, ApiIsExactlyTheTable) {
   EXPECT_EQ(body,
             std::string("{\"station\":\"Bench <3>\",\"image\":{\"file\":\"board \\\"B\\\".bin\",\"sha256\":\"") + kSha +
                 "\"},\"done\":7,\"failed\":2,\"ports\":["
-                "{\"path\":\"1-1.1\",\"device\":\"QV-2000 rev B\",\"state\":\"working\",\"serial\":\"\",\"error\":\"\"},"
+                "{\"path\":\"1-1.1\",\"device\":\"QV-2000 rev B\",\"state\":\"working\","
+                "\"serial\":\"\",\"error\":\"\"},"
                 "{\"path\":\"1-1.2\",\"device\":\"<img src=x onerror=alert(1)>\",\"state\":\"done\","
                 "\"serial\":\"QV-0042\",\"error\":\"\"},"
                 "{\"path\":\"1-1.3\",\"device\":\"QV-2000\",\"state\":\"failed\",\"serial\":\"\","

@@ -109,7 +109,8 @@ function parse(html) {
       const match = tagPattern.exec(html);
       if (!match) throw new Error('markup the stand-in does not parse: ' + html.slice(at, at + 80));
       const element = document.createElement(match[1]);
-      for (const a of match[2].matchAll(/\s+([a-z-]+)(?:="([^"]*)")?/g)) element.attributes.set(a[1], decode(a[2] || ''));
+      for (const a of match[2].matchAll(/\s+([a-z-]+)(?:="([^"]*)")?/g))
+        element.attributes.set(a[1], decode(a[2] || ''));
       top.appendChild(element);
       at = tagPattern.lastIndex;
       if (match[1] === 'script' || match[1] === 'style') {

@@ -3,7 +3,8 @@
 // Tiles fill the screen below the header: as ports are added (by the server
 // or the script alike) the tile count alone picks the grid, through "at
 // least N tiles" selectors, so that 4 ports show as 2x2 and 64 as 8x8 on a
-// 1280x800 screen. The text scales with the row height.
+// 1280x800 screen. The text scales with the row height; the seconds share
+// the state's line, so that five lines fit the smallest tile.
 const char kStationStyle[] = R"css(
 *{box-sizing:border-box}
 html,body{margin:0}
@@ -25,8 +26,11 @@ h1{margin:0;font-size:30px}
 .tile{--c:2;--r:2;width:calc((100% - (var(--c) - 1) * 8px) / var(--c));
   height:calc((100vh - 126px) / var(--r) - 8px);min-height:72px;overflow:hidden;border-radius:8px;
   padding:.3em .55em;line-height:1.15;font-size:clamp(10px,calc((100vh - 126px) / var(--r) / 7.5),40px);
+  display:grid;grid-template-columns:minmax(0,1fr) auto;align-content:start;column-gap:.4em;
   background:#3a3a3a;color:#a0a0a0}
-.tile>div{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
+.tile>div{grid-column:1/-1;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
+.tile>.word{grid-column:1;grid-row:1}
+.tile>.elapsed{grid-column:2;grid-row:1;align-self:center}
 .tile .word{font-size:1.6em;font-weight:700;text-transform:uppercase}
 .tile .path{font-size:.75em;opacity:.85}
 .tile .device{font-size:.85em}
