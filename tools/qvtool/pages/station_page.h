@@ -26,6 +26,8 @@ struct StationPage {
   std::string imageFile;    // the image being written, as named on the command line
   std::string imageSha256;  // its SHA-256 (hex)
   // The rows and the counts as of now, from one look (StationPorts::Rows).
+  // Called on the server's thread, for every request: what it reads must
+  // outlive the server.
   std::function<std::vector<PortRow>(StationCounts *)> snapshot;
 };
 
