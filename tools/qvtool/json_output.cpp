@@ -67,3 +67,9 @@ JsonLine &JsonLine::AddNumber(const char *key, uint64_t value) {
   body_ += std::to_string(value);
   return *this;
 }
+
+JsonLine &JsonLine::AddJson(const char *key, const std::string &json) {
+  Key(key);
+  body_ += json;
+  return *this;
+}
