@@ -338,13 +338,13 @@ TEST_F(StationPageTest, ScriptTalksOnlyToItsOwnServer) {
 }
 
 #ifdef STATION_SCRIPT_CHECK
-// Node on the script as served (Node is not always there): its parser, then
+// Node on the script as served (scripts/install-deps.sh installs it): its parser, then
 // the script on the page's own markup, with the event stream, fetch and the
 // clock played by station_script_check.js.
 class StationScriptTest : public StationPageTest {
  protected:
   void SetUp() override {
-    if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    ASSERT_EQ(0, std::system("node --version >/dev/null 2>&1")) << "node is not installed (scripts/install-deps.sh)";
     Serve(PageOf(Table(), StationCounts{7, 2, 1}));
   }
   // Exit status of `command` with `input` on its stdin (its output is the test's).
