@@ -20,6 +20,7 @@ const OptionRow kCommandOptions[] = {
     {"--print-sql", nullptr, "print the tables' SQL (for a DBA), connect to nothing"},
     {"--reason", "TEXT", "why the reservation is closed (recorded)"},
     {"--other-chip", nullptr, "the image may go to a board of another QV chip than the one it is made for"},
+    {"--http", "ADDR:PORT", "serve the live page at ADDR:PORT (or PORT, on 127.0.0.1; 0: any free port)"},
     {"--count", "N", "end once N boards are finished (default: run until Ctrl-C)"},
     {"--full", nullptr, "write every word, not only those that differ"},
     {"--no-verify", nullptr, "do not read the part back"},
@@ -43,8 +44,8 @@ const CommandRow kCommands[] = {
     {"eeprom", "template", "", "--chip --config -o", "--chip",
      "qvBurn's image for a chip (without -o: the decoded form)"},
     {"station", nullptr, "FILE",
-     "--serial --counter --ledger --station --same-board --log --count --other-chip --full --no-verify --no-backup "
-     "--backup-dir",
+     "--serial --counter --ledger --station --same-board --log --count --http --other-chip --full --no-verify "
+     "--no-backup --backup-dir",
      "", "program every board the moment it is plugged in, until Ctrl-C"},
     {"image", "decode", "FILE", "-o", "", "FILE as the decoded form (without -o: on standard output)"},
     {"image", "encode", "FILE", "-o", "", "FILE as the raw image (without -o: on standard output)"},

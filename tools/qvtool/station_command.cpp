@@ -2,11 +2,18 @@
 // port on its own, until Ctrl-C (or --count boards are finished).
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 #include "commands.h"
 #include "device_session.h"
+#include "http_server.h"
 #include "interrupts.h"
+#include "listen_address.h"
+#include "sha256.h"
+#include "station_page.h"
 #include "station_display.h"
 #include "station_ports.h"
 #include "station_setup.h"
@@ -27,12 +34,25 @@ bool ParseCount(const std::string &text, uint64_t *count) {
   return *count >= 1;
 }
 
+// The SHA-256 of the image file as it is on disk (what sha256sum says).
+std::string FileSha256(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Sha256Hex(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+}
+
 }  // namespace
 
 int RunStation(const CommandLine &cl, ToolOutput &out) {
   uint64_t count = 0;
   if (cl.Has("--count") && !ParseCount(cl.Value("--count"), &count)) {
     out.Error(UsageMistake(cl, "--count: a decimal number from 1 to 999999999"));
+    return kExitUsage;
+  }
+  ListenAddress address;
+  std::string error;
+  if (cl.Has("--http") && !ParseListenAddress(cl.Value("--http"), &address, &error)) {
+    out.Error(UsageMistake(cl, "--http: " + error));
     return kExitUsage;
   }
   StationSetup setup;
@@ -47,10 +67,27 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
   const bool screen = !out.json() && StationTerminal(&size);
   const std::string station = cl.Value("--station", HostName().c_str());
   StationPorts ports;
+  // The page reads the port table on the server's thread and gets every
+  // event as it is told; the workers never wait for it (EventHub).
+  std::unique_ptr<HttpServer> server;
+  if (cl.Has("--http")) {
+    StationPage page;
+    page.station = station;
+    page.imageFile = setup.imageFile;
+    page.imageSha256 = FileSha256(setup.imageFile);
+    page.snapshot = [&ports](StationCounts *counts) { return ports.Rows(StationPorts::Clock::now(), counts); };
+    server = HttpServer::Start(address, StationRoutes(page), HttpServer::Options(), &error);
+    if (!server) {
+      out.Error(error);
+      return kExitUsage;
+    }
+    out.Note("serving " + server->Url());
+  }
   // Events are lines of their own with --json or without a terminal; on a
   // terminal the ports' frame shows them.
   const StationWorkers::EventFn event = [&](const std::string &text, const JsonLine &json) {
     if (!screen) out.Result(text, json);
+    if (server) server->Events()->Publish(json.Text());
   };
   StationWorkers workers(run, out, ports, event, count);
   if (!screen) out.Note("station " + station + ": programming every board plugged in with " + setup.imageFile +
@@ -75,6 +112,7 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
   // The boards in hand finish, or fail "interrupted" after Ctrl-C.
   workers.Join();
   draw(true);
+  if (server) server->Stop();
   if (setup.book) setup.book->Close();
   if (const int signal = InterruptSignal()) return 128 + signal;
   return workers.failed() != 0 ? kExitFailed : kExitOk;
