@@ -139,12 +139,12 @@ TEST_F(WatchedHub, ARewriteThatKeepsEveryBoardIsNotAnnounced) {
   // The same boards at the same ports, another chip: no device entry changes.
   Rewrite(HubWorld({1, 2}, 0x13));
   EXPECT_FALSE(watch_.WaitForChange(milliseconds(600)));
-  // The announcement is not lost when it comes before the wait.
+  // An announcement before the wait is kept for it: a wait of no time at
+  // all takes it.
   Rewrite(HubWorld({2}));
-  std::this_thread::sleep_for(milliseconds(500));
-  const auto start = Clock::now();
-  EXPECT_TRUE(watch_.WaitForChange(milliseconds(5000)));
-  EXPECT_LT(Since(start), 100);
+  std::this_thread::sleep_for(milliseconds(kAnnouncedWithinMs));
+  EXPECT_TRUE(watch_.WaitForChange(milliseconds(0)));
+  EXPECT_FALSE(watch_.WaitForChange(milliseconds(0)));
 }
 
 #endif
