@@ -8,11 +8,14 @@
 // the world file (boards plugged in and pulled), as the world inside the
 // program does: the runner lives as long as the program and is there before
 // the program's first enumeration, which the board's DLL is not (it loads
-// with the first bind). The exit status is the program's.
+// with the first bind). Each change of the boards is announced as Windows
+// announces a change of the device tree, so that a program waiting for
+// boards hears of it. The exit status is the program's.
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <windows.h>
+#include <dbt.h>
 #include <shellapi.h>
 
 #include <string>
@@ -45,6 +48,15 @@ std::wstring Quote(const std::wstring &arg) {
   }
   out.append(slashes * 2, L'\\');
   return out + L"\"";
+}
+
+// WM_DEVICECHANGE with DBT_DEVNODES_CHANGED to every application's top-level
+// windows, hidden ones too, posted: a program that does not pump its
+// messages never holds the runner up.
+void AnnounceDeviceChange() {
+  DWORD recipients = BSM_APPLICATIONS;
+  BroadcastSystemMessageW(BSF_POSTMESSAGE | BSF_IGNORECURRENTTASK, &recipients, WM_DEVICECHANGE,
+                          DBT_DEVNODES_CHANGED, 0);
 }
 
 // qvrun's status for a program killed from outside; wine-run.sh then ends
@@ -132,7 +144,8 @@ int main(int argc, char **argv) {
   HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, endedName);
   ResumeThread(pi.hThread);
   // As often as the program's own world looks at the file (kWorldLookMs).
-  while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) followWorld(why, sizeof why);
+  while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT)
+    if (followWorld(why, sizeof why) == S_OK) AnnounceDeviceChange();
   DWORD status = 1;
   GetExitCodeProcess(pi.hProcess, &status);
   const bool killed = ended != nullptr && WaitForSingleObject(ended, 0) != WAIT_OBJECT_0;

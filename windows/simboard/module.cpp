@@ -92,10 +92,13 @@ extern "C" __declspec(dllexport) HRESULT WINAPI QvSimRegisterWorld(char *why, DW
   return ok ? S_OK : E_FAIL;
 }
 
-// After QvSimRegisterWorld: S_FALSE while the world file is unchanged,
-// S_OK when its new version is registered, E_FAIL with the reason when that
-// version cannot be read (once per version; the program's own world says
-// so too, so the runner need not).
+// After QvSimRegisterWorld: S_OK when a new version of the world file changed
+// the device entries (a board plugged in, pulled, moved or renamed: the
+// runner announces it as Windows announces a change of the device tree),
+// S_FALSE when the file or its boards' entries are unchanged (its HKLM
+// values are followed either way), E_FAIL with the reason when that version
+// cannot be read or registered (once per version; the program's own world
+// says so too, so the runner need not).
 extern "C" __declspec(dllexport) HRESULT WINAPI QvSimFollowWorld(char *why, DWORD size) {
   const char *path = getenv("QV_SIM");
   if (!path || path[0] == '\0') return S_FALSE;
@@ -104,10 +107,13 @@ extern "C" __declspec(dllexport) HRESULT WINAPI QvSimFollowWorld(char *why, DWOR
   g_registeredVersion = version;
   WorldDesc world;
   std::string error;
-  bool ok = ReadWorldLayout(path, &world, &error) && FollowWorld(g_registered, world, &error);
+  bool devicesChanged = false;
+  bool ok = ReadWorldLayout(path, &world, &error) &&
+            FollowWorld(g_registered, world, &devicesChanged, &error);
   if (why && size) lstrcpynA(why, error.c_str(), (int)size);
-  if (ok) g_registered = std::move(world);
-  return ok ? S_OK : E_FAIL;
+  if (!ok) return E_FAIL;
+  g_registered = std::move(world);
+  return devicesChanged ? S_OK : S_FALSE;
 }
 
 extern "C" __declspec(dllexport) void WINAPI QvSimSleep(DWORD milliseconds) {

@@ -275,9 +275,21 @@ bool SameRegistry(const std::vector<RegistryKey> &a, const std::vector<RegistryK
   return true;
 }
 
+// The same entries: the same devices, place by place, as the entries hold them.
+bool SameEntries(const std::vector<DeviceDesc> &a, const std::vector<DeviceDesc> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].path != b[i].path || a[i].hasName != b[i].hasName ||
+        (a[i].hasName && a[i].name != b[i].name))
+      return false;
+  return true;
+}
+
 }  // namespace
 
-bool FollowWorld(const WorldDesc &before, const WorldDesc &world, std::string *why) {
+bool FollowWorld(const WorldDesc &before, const WorldDesc &world, bool *devicesChanged,
+                 std::string *why) {
+  *devicesChanged = !SameEntries(before.devices, world.devices);
   if (!SyncDevices(world, why)) return false;
   if (SameRegistry(before.registry, world.registry)) return true;
   RemoveValues();

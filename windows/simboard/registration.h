@@ -18,8 +18,10 @@ bool RegisterWorld(const WorldDesc &world, const std::string &dll, std::string *
 // From the registration of `before` to that of `world`, while programs
 // enumerate: the entries of boards that stay (same path, same place) are
 // never taken away meanwhile; HKLM values are written again only when they
-// changed.
-bool FollowWorld(const WorldDesc &before, const WorldDesc &world, std::string *why);
+// changed. *devicesChanged: whether any device entry did (a board came,
+// went, moved to another place, or was renamed).
+bool FollowWorld(const WorldDesc &before, const WorldDesc &world, bool *devicesChanged,
+                 std::string *why);
 // Takes away everything RegisterWorld wrote.
 bool UnregisterWorld(std::string *why);
 
