@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -259,10 +260,14 @@ TEST(QvtoolE2e, ImageDiffAndCheck) {
 
 // Runs the tool with standard output and error on one terminal; all it
 // wrote there.
-Outcome ToolOnTerminal(const fs::path &work, const fs::path &world, const std::vector<std::string> &args) {
+Outcome ToolOnTerminal(const fs::path &work, const fs::path &world, const std::vector<std::string> &args,
+                       unsigned short rows = 24, unsigned short cols = 80) {
   int master = -1, slave = -1;
   Outcome r;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return r;
+  winsize size = {};
+  size.ws_row = rows;
+  size.ws_col = cols;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return r;
   const pid_t pid = fork();
   if (pid == 0) {
     close(master);
@@ -393,27 +398,36 @@ TEST(QvtoolE2e, ListByDeviceName) {
 }
 
 // On a terminal a write shows which words it is at; with --all every board's
-// state on one line (r reading, w writing from that word). The line is
-// cleared before each result; piped (every other test), only the results are
-// printed.
+// state on one line (r reading, w writing from that word). The line is drawn
+// at most ten times a second, whatever the boards report (a slow console
+// must not set their pace), and cleared before each result; piped (every
+// other test), only the results are printed.
 TEST(QvtoolE2e, ProgressOnATerminalPerBoardAndWordRange) {
   const fs::path work = Work();
   const fs::path world = World(work, 2);
   ASSERT_EQ(0, Template(work, "t.bin").status);
+  auto started = std::chrono::steady_clock::now();
   const Outcome one = ToolOnTerminal(
       work, world,
       {"--device", "\\\\?\\usb#vid_0000&pid_6250#qvsim&0&2#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global", "eeprom",
        "write", "t.bin", "--full"});
+  const double oneSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_EQ(0, one.status) << one.out;
+  started = std::chrono::steady_clock::now();
   const Outcome run = ToolOnTerminal(work, world, {"eeprom", "write", "t.bin", "--all", "--full"});
+  const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_EQ(0, run.status) << run.out;
-  static const char *const kLone[] = {"USB 6250 Video: reading words 0-7", "USB 6250 Video: writing words 56-63"};
-  static const char *const kGang[] = {"1:r0", "2:r0", "1:w56", "2:w56", "done 1/2", "done 2/2  1:ok 2:ok"};
+  // The first state is drawn at once; what follows within a tenth of a
+  // second is not.
+  static const char *const kLone[] = {"USB 6250 Video: reading words 0-7"};
+  static const char *const kGang[] = {"done 0/2  "};
   if (Under().launcher.empty()) {
     for (const char *shown : kLone) {
       EXPECT_NE(std::string::npos, one.out.find(std::string("\r") + shown)) << shown << "\n" << one.out;
     }
     for (const char *shown : kGang) EXPECT_NE(std::string::npos, run.out.find(shown)) << shown << "\n" << run.out;
+    EXPECT_LE(Count(one.out, "\rUSB 6250 Video: "), 2 + static_cast<int>(oneSeconds * 10)) << one.out;
+    EXPECT_LE(Count(run.out, "\rdone "), 2 + static_cast<int>(runSeconds * 10)) << run.out;
     // Each result starts a clean line: the progress is overwritten first.
     EXPECT_EQ(1, Count(one.out, std::string(79, ' ') + "\rUSB 6250 Video: ok")) << one.out;
     EXPECT_EQ(2, Count(run.out, std::string(79, ' ') + "\rUSB 6250 Video: ok")) << run.out;
@@ -488,3 +502,46 @@ TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {
 }
 
 }  // namespace
+
+// The station on a small terminal: the counts at the top and a line per
+// port, drawn again in place at most ten times a second; no frame is taller
+// or wider than the terminal, and the ports that do not fit are counted.
+TEST(QvtoolE2e, StationOnATerminalFitsIt) {
+  const fs::path work = Work();
+  const fs::path world = World(work, 12);
+  ASSERT_EQ(0, Template(work, "t.bin").status);
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome run =
+      ToolOnTerminal(work, world, {"station", "t.bin", "--no-backup", "--count", "12", "--station", "S"}, 8, 40);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(0, run.status) << run.out;
+  const std::string last = "station S: done 12, failed 0, in hand 0";
+  if (!Under().launcher.empty()) {
+    EXPECT_NE(std::string::npos, Squeezed(run.out).find(Squeezed(last))) << run.out;
+    return;
+  }
+  std::vector<std::string> frames;
+  for (size_t at = run.out.find("\x1b[J"); at != std::string::npos;) {
+    const size_t next = run.out.find("\x1b[J", at + 1);
+    std::string frame = run.out.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3);
+    const size_t up = frame.rfind("\r\x1b[");  // the move back up that ends it
+    if (next != std::string::npos && up != std::string::npos) frame.erase(up);
+    frames.push_back(frame);
+    at = next;
+  }
+  ASSERT_FALSE(frames.empty()) << run.out;
+  EXPECT_LE(frames.size(), 2 + static_cast<size_t>(seconds * 10)) << frames.size() << " frames in " << seconds << " s";
+  for (const std::string &frame : frames) {
+    const std::vector<std::string> lines = Lines(frame);
+    EXPECT_LE(lines.size(), 7u) << frame;
+    for (std::string line : lines) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_LE(line.size(), 39u) << line;
+    }
+  }
+  const std::vector<std::string> end = Lines(frames.back());
+  ASSERT_EQ(7u, end.size()) << frames.back();
+  EXPECT_EQ(last + "\r", end[0]);
+  EXPECT_EQ(0u, end[1].find("  1 done    ")) << end[1];
+  EXPECT_EQ("... and 7 more ports\r", end[6]);
+}

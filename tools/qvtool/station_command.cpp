@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "device_session.h"
+#include "device_watch.h"
 #include "http_server.h"
 #include "interrupts.h"
 #include "listen_address.h"
@@ -21,9 +22,15 @@
 
 namespace {
 
-// How often the devices are looked at: an arrival is seen within this (the
-// simulated hub itself follows its file every 50 ms).
+// How often the devices are looked at when the system announces nothing:
+// an arrival is seen within this (the simulated hub itself follows its file
+// every 50 ms). When it does announce, a look follows each announcement,
+// and one a second catches whatever it did not announce.
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
+constexpr auto kLookAnyway = std::chrono::seconds(1);
+// The longest the watcher waits between its other duties: Ctrl-C, the
+// frame, --count reached.
+constexpr auto kWakeEvery = std::chrono::milliseconds(100);
 // The terminal's frame is drawn again at most this often.
 constexpr auto kDrawEvery = std::chrono::milliseconds(100);
 
@@ -104,10 +111,17 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
     StationTerminal(&size);  // resized meanwhile
     drawn.Draw(StationFrame(station, counts, rows, size));
   };
+  DeviceWatch watch;
+  auto lookedAt = std::chrono::steady_clock::time_point();
+  bool announced = true;  // the first look: the boards already plugged in
   while (InterruptSignal() == 0 && (count == 0 || workers.finished() < count)) {
-    workers.Look(ListPlaces());
+    const auto now = std::chrono::steady_clock::now();
+    if (!watch.announces() || announced || now - lookedAt >= kLookAnyway) {
+      workers.Look(ListPlaces());
+      lookedAt = now;
+    }
     draw(false);
-    std::this_thread::sleep_for(kLookEvery);
+    announced = watch.WaitForChange(watch.announces() ? kWakeEvery : kLookEvery);
   }
   // The boards in hand finish, or fail "interrupted" after Ctrl-C.
   workers.Join();
