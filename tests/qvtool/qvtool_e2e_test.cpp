@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -503,45 +504,70 @@ TEST(QvtoolE2e, TwoProcessesSharingACounterNeverShareANumber) {
 
 }  // namespace
 
+// What a terminal of rows x cols shows after `text`: a small emulator of the
+// sequences the station uses (CR, LF, ESC[nA, ESC[nB, ESC[K, ESC[J). False
+// when the text ever writes past the last column or makes the screen scroll.
+bool ShownOnTerminal(const std::string &text, size_t rows, size_t cols, std::vector<std::string> *screen,
+                     std::string *why) {
+  screen->assign(rows, std::string());
+  size_t row = 0, col = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      col = 0;
+    } else if (c == '\n') {
+      if (++row >= rows) {
+        *why = "scrolled at byte " + std::to_string(i);
+        return false;
+      }
+    } else if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2, n = 0;
+      for (; end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])); ++end) n = n * 10 + (text[end] - '0');
+      if (end >= text.size()) break;
+      const char op = text[end];
+      if (op == 'A') row = n > row ? 0 : row - n;
+      if (op == 'B') row = std::min(rows - 1, row + n);
+      if (op == 'K') (*screen)[row].resize(std::min(col, (*screen)[row].size()));
+      if (op == 'J') {
+        (*screen)[row].resize(std::min(col, (*screen)[row].size()));
+        for (size_t r = row + 1; r < rows; ++r) (*screen)[r].clear();
+      }
+      i = end;
+    } else {
+      if (col >= cols - 1) {
+        *why = "past the last column at byte " + std::to_string(i);
+        return false;
+      }
+      std::string &line = (*screen)[row];
+      if (line.size() < col + 1) line.resize(col + 1, ' ');
+      line[col++] = c;
+    }
+  }
+  return true;
+}
+
 // The station on a small terminal: the counts at the top and a line per
-// port, drawn again in place at most ten times a second; no frame is taller
-// or wider than the terminal, and the ports that do not fit are counted.
+// port, drawn again in place; the frame never scrolls the terminal or wraps
+// a line, and the ports that do not fit are counted.
 TEST(QvtoolE2e, StationOnATerminalFitsIt) {
   const fs::path work = Work();
   const fs::path world = World(work, 12);
   ASSERT_EQ(0, Template(work, "t.bin").status);
-  const auto started = std::chrono::steady_clock::now();
   const Outcome run =
       ToolOnTerminal(work, world, {"station", "t.bin", "--no-backup", "--count", "12", "--station", "S"}, 8, 40);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_EQ(0, run.status) << run.out;
   const std::string last = "station S: done 12, failed 0, in hand 0";
   if (!Under().launcher.empty()) {
+    // Wine's console draws with its own cursor moves: only the text.
     EXPECT_NE(std::string::npos, Squeezed(run.out).find(Squeezed(last))) << run.out;
     return;
   }
-  std::vector<std::string> frames;
-  for (size_t at = run.out.find("\x1b[J"); at != std::string::npos;) {
-    const size_t next = run.out.find("\x1b[J", at + 1);
-    std::string frame = run.out.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3);
-    const size_t up = frame.rfind("\r\x1b[");  // the move back up that ends it
-    if (next != std::string::npos && up != std::string::npos) frame.erase(up);
-    frames.push_back(frame);
-    at = next;
-  }
-  ASSERT_FALSE(frames.empty()) << run.out;
-  EXPECT_LE(frames.size(), 2 + static_cast<size_t>(seconds * 10)) << frames.size() << " frames in " << seconds << " s";
-  for (const std::string &frame : frames) {
-    const std::vector<std::string> lines = Lines(frame);
-    EXPECT_LE(lines.size(), 7u) << frame;
-    for (std::string line : lines) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      EXPECT_LE(line.size(), 39u) << line;
-    }
-  }
-  const std::vector<std::string> end = Lines(frames.back());
-  ASSERT_EQ(7u, end.size()) << frames.back();
-  EXPECT_EQ(last + "\r", end[0]);
-  EXPECT_EQ(0u, end[1].find("  1 done    ")) << end[1];
-  EXPECT_EQ("... and 7 more ports\r", end[6]);
+  std::vector<std::string> screen;
+  std::string why;
+  ASSERT_TRUE(ShownOnTerminal(run.out, 8, 40, &screen, &why)) << why << "\n" << run.out;
+  EXPECT_EQ(last, screen[0]);
+  for (int port = 1; port <= 5; ++port)
+    EXPECT_EQ(0u, screen[port].find("  " + std::to_string(port) + " done    USB 6250 Video  ")) << screen[port];
+  EXPECT_EQ("... and 7 more ports", screen[6]);
+  EXPECT_EQ("", screen[7]);  // the cursor's line
 }

@@ -178,9 +178,9 @@ TEST(StationFrame, SaysTheCountsAndEachPortsStateAndShowsNoControlCharacter) {
   const std::vector<std::string> frame = StationFrame("bench-7", {1, 1, 1}, rows, {24, 80});
   ASSERT_EQ(4u, frame.size());
   EXPECT_EQ("station bench-7: done 1, failed 1, in hand 1", frame[0]);
-  EXPECT_EQ("  1 done    SN0001  2.1s  p1", frame[1]);
-  EXPECT_EQ("  2 working USB \\x1b]0;owned\\x07 Video  0.4s  p2", frame[2]);
-  EXPECT_EQ("  3 failed  Error while writing EPROM  0.9s  p3", frame[3]);
+  EXPECT_EQ("  1 done    SN0001  2s  p1", frame[1]);
+  EXPECT_EQ("  2 working USB \\x1b]0;owned\\x07 Video  0s  p2", frame[2]);
+  EXPECT_EQ("  3 failed  Error while writing EPROM  0s  p3", frame[3]);
   // A serial of two-byte characters is cut between characters, never
   // inside one: 41 columns, 12 of them before the serial.
   for (size_t plain : {26u, 27u}) {

@@ -1,6 +1,8 @@
 // qvtool station: every board programmed the moment it is plugged in, each
 // port on its own, until Ctrl-C (or --count boards are finished).
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -99,18 +101,24 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
   StationWorkers workers(run, out, ports, event, count);
   if (!screen) out.Note("station " + station + ": programming every board plugged in with " + setup.imageFile +
                         (count != 0 ? " until " + std::to_string(count) + " are finished" : "; Ctrl-C ends"));
-  StationScreen drawn(stdout);
-  auto drawnAt = std::chrono::steady_clock::time_point();
-  const auto draw = [&](bool now) {
-    if (!screen) return;
-    const auto at = std::chrono::steady_clock::now();
-    if (!now && at - drawnAt < kDrawEvery) return;
-    drawnAt = at;
-    StationCounts counts;
-    const std::vector<PortRow> rows = ports.Rows(at, &counts);
-    StationTerminal(&size);  // resized meanwhile
-    drawn.Draw(StationFrame(station, counts, rows, size));
+  // The frame is drawn by a thread of its own: a slow console delays the
+  // frame, never a look at the devices.
+  std::mutex drawing;
+  std::condition_variable ended;
+  bool over = false;
+  const auto drawFrames = [&] {
+    StationScreen drawn(stdout);
+    std::unique_lock<std::mutex> hold(drawing);
+    for (bool last = false; !last;) {
+      last = ended.wait_for(hold, kDrawEvery, [&] { return over; });
+      StationCounts counts;
+      const std::vector<PortRow> rows = ports.Rows(std::chrono::steady_clock::now(), &counts);
+      StationTerminal(&size);  // resized meanwhile
+      drawn.Draw(StationFrame(station, counts, rows, size));
+    }
   };
+  std::thread display;
+  if (screen) display = std::thread(drawFrames);
   DeviceWatch watch;
   auto lookedAt = std::chrono::steady_clock::time_point();
   bool announced = true;  // the first look: the boards already plugged in
@@ -120,12 +128,18 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
       workers.Look(ListPlaces());
       lookedAt = now;
     }
-    draw(false);
     announced = watch.WaitForChange(watch.announces() ? kWakeEvery : kLookEvery);
   }
   // The boards in hand finish, or fail "interrupted" after Ctrl-C.
   workers.Join();
-  draw(true);
+  if (display.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(drawing);
+      over = true;
+    }
+    ended.notify_all();
+    display.join();  // after its last frame, the end's
+  }
   if (server) server->Stop();
   if (setup.book) setup.book->Close();
   if (const int signal = InterruptSignal()) return 128 + signal;

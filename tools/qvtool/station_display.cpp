@@ -49,7 +49,7 @@ std::string Fit(const std::string &text, int width) {
 
 std::string Seconds(std::chrono::milliseconds elapsed) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1fs", static_cast<double>(elapsed.count()) / 1000.0);
+  std::snprintf(text, sizeof text, "%llds", static_cast<long long>(elapsed.count() / 1000));
   return text;
 }
 
@@ -85,11 +85,22 @@ std::vector<std::string> StationFrame(const std::string &station, const StationC
 
 void StationScreen::Draw(const std::vector<std::string> &frame) {
   std::string text;
-  // Back to the first line of the last frame, and everything below cleared.
-  if (shown_ > 0) text += "\r\x1b[" + std::to_string(shown_) + "A";
-  text += "\r\x1b[J";
-  for (const std::string &line : frame) text += line + "\n";
+  if (!shown_.empty() && shown_.size() == frame.size()) {
+    // From below the frame up to each changed line, rewritten and the rest
+    // of it cleared, then back down.
+    for (size_t i = 0; i < frame.size(); ++i) {
+      if (frame[i] == shown_[i]) continue;
+      const std::string rows = std::to_string(frame.size() - i);
+      text += "\x1b[" + rows + "A\r" + frame[i] + "\x1b[K\x1b[" + rows + "B\r";
+    }
+  } else {
+    // Back to the first line of the last frame, and everything below cleared.
+    if (!shown_.empty()) text += "\r\x1b[" + std::to_string(shown_.size()) + "A";
+    text += "\r\x1b[J";
+    for (const std::string &line : frame) text += line + "\n";
+  }
+  shown_ = frame;
+  if (text.empty()) return;
   std::fputs(text.c_str(), to_);
   std::fflush(to_);
-  shown_ = frame.size();
 }

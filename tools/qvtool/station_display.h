@@ -23,11 +23,15 @@ bool StationTerminal(TerminalSize *size);
 // The frame for a terminal of `size`: at most size.rows - 1 lines (the
 // last line is left for the cursor), each at most size.cols - 1 characters,
 // control characters shown as \xNN. Ports that do not fit are counted on
-// the last line.
+// the last line. Elapsed times in whole seconds: a working port's line
+// changes once a second.
 std::vector<std::string> StationFrame(const std::string &station, const StationCounts &counts,
                                       const std::vector<PortRow> &rows, TerminalSize size);
 
-// Draws frames over one another on `to`.
+// Draws frames over one another on `to`: a frame of as many lines as the
+// last one rewrites only the lines that changed (a console that draws
+// slowly, as Wine's does, costs what changed, not the whole screen); any
+// other is drawn whole.
 class StationScreen {
  public:
   explicit StationScreen(std::FILE *to) : to_(to) {}
@@ -35,5 +39,5 @@ class StationScreen {
 
  private:
   std::FILE *to_;
-  size_t shown_ = 0;  // lines of the frame on screen
+  std::vector<std::string> shown_;  // the frame on screen
 };
