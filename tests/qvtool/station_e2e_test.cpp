@@ -263,7 +263,8 @@ TEST(Station, CtrlCWithBoardsInHand) {
 }
 
 // 64 ports, every board there when the station starts: 64 serials, each
-// once, and nothing left out.
+// once, nothing left out, and boards found at once take theirs in the order
+// `list` shows them.
 TEST(Station, SixtyFourPorts) {
   Station s(Work());
   std::vector<int> ports;
@@ -275,6 +276,13 @@ TEST(Station, SixtyFourPorts) {
   const std::vector<json> done = Of(Events(run.out), "done");
   ASSERT_EQ(64u, done.size()) << run.out;
   std::set<std::string> serials, paths;
+  for (int port = 1; port <= 64; ++port) {
+    const std::vector<json> one = Of(done, "done", port);
+    ASSERT_EQ(1u, one.size()) << port;
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "SN%04d", port);
+    EXPECT_EQ(serial, one[0].value("serial", "")) << one[0].dump();
+  }
   for (const json &d : done) {
     EXPECT_TRUE(d.value("ok", false)) << d.dump();
     serials.insert(d.value("serial", ""));

@@ -18,10 +18,9 @@ bool StationTerminal(TerminalSize *size) {
   HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO info;
+  // A console: the frame is placed with the console's own calls (not every
+  // console takes escape sequences, Wine's does not).
   if (!GetConsoleMode(console, &mode) || !GetConsoleScreenBufferInfo(console, &info)) return false;
-  // ENABLE_VIRTUAL_TERMINAL_PROCESSING: without it the frame cannot be
-  // drawn again in place, and plain lines serve.
-  if (!(mode & 0x0004) && !SetConsoleMode(console, mode | 0x0004)) return false;
   size->rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   size->cols = info.srWindow.Right - info.srWindow.Left + 1;
 #else
@@ -83,6 +82,50 @@ std::vector<std::string> StationFrame(const std::string &station, const StationC
   return frame;
 }
 
+#ifdef _WIN32
+namespace {
+
+void WriteAt(HANDLE console, SHORT row, const std::string &line, SHORT width) {
+  std::wstring wide(line.size() + 1, L'\0');
+  const int units = MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), &wide[0],
+                                        static_cast<int>(wide.size()));
+  wide.resize(units > 0 ? static_cast<size_t>(units) : 0);
+  if (wide.size() > static_cast<size_t>(width)) wide.resize(static_cast<size_t>(width));
+  SetConsoleCursorPosition(console, COORD{0, row});
+  DWORD done = 0;
+  if (!wide.empty()) WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+  // The rest of the row blanked: what a longer line left there goes.
+  const SHORT from = static_cast<SHORT>(wide.size());
+  if (from < width) FillConsoleOutputCharacterW(console, L' ', static_cast<DWORD>(width - from), COORD{from, row}, &done);
+}
+
+}  // namespace
+
+void StationScreen::Draw(const std::vector<std::string> &frame) {
+  std::fflush(to_);
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return;
+  const SHORT width = info.dwSize.X;
+  if (frame.size() > shown_.size()) {
+    // Room for the new lines below the frame: the buffer scrolls as needed,
+    // and the frame's first row is found again from where the cursor ends.
+    SetConsoleCursorPosition(console, COORD{0, static_cast<SHORT>(origin_ + shown_.size())});
+    if (shown_.empty()) SetConsoleCursorPosition(console, COORD{0, info.dwCursorPosition.Y});
+    DWORD done = 0;
+    for (size_t i = shown_.size(); i < frame.size(); ++i) WriteConsoleW(console, L"\n", 1, &done, nullptr);
+    GetConsoleScreenBufferInfo(console, &info);
+    origin_ = static_cast<SHORT>(info.dwCursorPosition.Y - static_cast<SHORT>(frame.size()));
+  }
+  for (size_t i = 0; i < frame.size() || i < shown_.size(); ++i) {
+    const std::string line = i < frame.size() ? frame[i] : std::string();
+    if (i < shown_.size() && i < frame.size() && frame[i] == shown_[i]) continue;
+    WriteAt(console, static_cast<SHORT>(origin_ + i), line, width);
+  }
+  SetConsoleCursorPosition(console, COORD{0, static_cast<SHORT>(origin_ + frame.size())});
+  shown_ = frame;
+}
+#else
 void StationScreen::Draw(const std::vector<std::string> &frame) {
   std::string text;
   if (!shown_.empty() && shown_.size() == frame.size()) {
@@ -104,3 +147,4 @@ void StationScreen::Draw(const std::vector<std::string> &frame) {
   std::fputs(text.c_str(), to_);
   std::fflush(to_);
 }
+#endif

@@ -28,10 +28,10 @@ bool StationTerminal(TerminalSize *size);
 std::vector<std::string> StationFrame(const std::string &station, const StationCounts &counts,
                                       const std::vector<PortRow> &rows, TerminalSize size);
 
-// Draws frames over one another on `to`: a frame of as many lines as the
-// last one rewrites only the lines that changed (a console that draws
-// slowly, as Wine's does, costs what changed, not the whole screen); any
-// other is drawn whole.
+// Draws frames over one another on `to`, rewriting only the lines that
+// changed (a console that draws slowly, as Wine's does, costs what changed,
+// not the whole screen): with escape sequences on a terminal, with the
+// console's own calls on Windows.
 class StationScreen {
  public:
   explicit StationScreen(std::FILE *to) : to_(to) {}
@@ -40,4 +40,5 @@ class StationScreen {
  private:
   std::FILE *to_;
   std::vector<std::string> shown_;  // the frame on screen
+  short origin_ = 0;                // on Windows: the console row of its first line
 };

@@ -106,8 +106,12 @@ void StationWorkers::Look(const std::vector<BoardPlace> &present) {
     Reap(*entry.second);
     if (now.count(entry.first) == 0) Gone(entry.first, *entry.second);
   }
-  for (const auto &seen : now) {
-    std::unique_ptr<Port> &slot = byPath_[seen.first];
+  // Arrivals in enumeration order: boards found at once take their turns
+  // (and serials) in the order `list` shows them.
+  for (const BoardPlace &place : present) {
+    const std::string key = PortKey(place);
+    if (now[key] != &place) continue;  // a second device of one path
+    std::unique_ptr<Port> &slot = byPath_[key];
     if (!slot) slot.reset(new Port);
     Port &port = *slot;
     if (port.present) continue;  // once per insertion
@@ -121,7 +125,7 @@ void StationWorkers::Look(const std::vector<BoardPlace> &present) {
       ++deciding_;
     }
     port.present = true;
-    port.worker = std::thread(&StationWorkers::Work, this, &port, *seen.second, arrivals_++);
+    port.worker = std::thread(&StationWorkers::Work, this, &port, place, arrivals_++);
   }
 }
 
