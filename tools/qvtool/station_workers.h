@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "board_gang.h"
 #include "board_pipeline.h"
 #include "json_output.h"
 #include "station_ports.h"
@@ -65,6 +66,7 @@ class StationWorkers {
   void Reap(Port &port);             // joins an ended worker
   void Gone(const std::string &key, Port &port);  // the port seen empty
 
+  const ApartmentHold apartment_;  // for the workers' whole run
   WriteRun &run_;
   ToolOutput &out_;
   StationPorts &ports_;
