@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string PortPath(int port) {
-  return "\\\\?\\usb#vid_0000&pid_6250#hub&0&" + std::to_string(port) +
-         "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-}
-
 // Each board's word at 0x40 fails nine times, and the retries pause: a
 // board is still being written well after its first data word shows.
 const char kSlow[] =

@@ -21,11 +21,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string PortPath(int port) {
-  return "\\\\?\\usb#vid_0000&pid_6250#hub&0&" + std::to_string(port) +
-         "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-}
-
 // Every data word fails `times` times before it is kept: a slow write
 // (100000: one that never ends).
 std::string SlowWords(int times) {

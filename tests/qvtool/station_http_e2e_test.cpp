@@ -21,11 +21,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string PortPath(int port) {
-  return "\\\\?\\usb#vid_0000&pid_6250#hub&0&" + std::to_string(port) +
-         "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-}
-
 void Plug(const fs::path &world, int boards, const std::string &name = "USB 6250 Video") {
   std::string text;
   for (int port = 1; port <= boards; ++port) {

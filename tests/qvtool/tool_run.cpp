@@ -126,6 +126,11 @@ std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
+std::string PortPath(int port) {
+  return "\\\\?\\usb#vid_0000&pid_6250#hub&0&" + std::to_string(port) +
+         "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+}
+
 int Count(const std::string &text, const std::string &what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -54,6 +54,9 @@ std::filesystem::path World(const std::filesystem::path &work, int boards = 1, u
 
 int Count(const std::string &text, const std::string &what);
 
+// The device path of a simulated hub's port, as a world names it.
+std::string PortPath(int port);
+
 // text's lines, without their line ends (a last line without one too).
 std::vector<std::string> Lines(const std::string &text);
 
