@@ -328,3 +328,34 @@ TEST(Station, PlainLinesWithoutATerminal) {
   EXPECT_EQ("arrived: USB 6250 Video, at " + PortPath(5), lines[0]);
   EXPECT_EQ("USB 6250 Video: ok, 64 words written, at " + PortPath(5), lines[1]);
 }
+
+// What stops the station before any board: a ledger it cannot reach (3), an
+// option it cannot use (2).
+TEST(Station, RefusedAtTheStart) {
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    const char *error;
+  } kCases[] = {
+      {"no_ledger", {"--serial", "SN{n}", "--ledger", "Driver=SQLite3;Database=/nonexistent/folder/line.db"}, 3,
+       "ledger: cannot connect"},
+      {"count_zero", {"--count", "0"}, 2, "--count: a decimal number from 1 to 999999999"},
+      {"count_hex", {"--count", "0x10"}, 2, "--count: a decimal number from 1 to 999999999"},
+      {"bad_address", {"--http", "localhost:80"}, 2, "--http: "},
+      {"no_n", {"--serial", "SN-1"}, 2, "has no {n}"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path work = Work() / c.name;
+    fs::create_directories(work);
+    Station s(work);
+    s.hub.Plug({1});
+    std::vector<std::string> args = {"station", "t.bin", "--no-backup"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Tool(work, s.hub.world, args);
+    EXPECT_EQ(c.status, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(c.error)) << run.err;
+    EXPECT_FALSE(fs::exists(work / "port1.bin")) << "a board was touched";
+  }
+}
