@@ -34,7 +34,8 @@ const char kStyle[] =
     "table.figures{width:auto}td.failed{color:#c62828}.yield{margin:2px 0;font-weight:600}"
     "#duplicates tr.dup td{color:#c62828;font-weight:600}"
     ".none{color:#777;margin:0}"
-    ".bar{fill:#1565c0}.chart text{font-size:10px;text-anchor:middle;fill:#555}";
+    ".bar{fill:#1565c0}.chart text{font-size:10px;text-anchor:middle;fill:#555}.chart "
+    "text.hour{text-anchor:start}";
 
 constexpr int kStep = 24, kBar = 64, kBase = 76;
 constexpr size_t kListed = kAuditListed;
@@ -90,7 +91,9 @@ std::string Chart(const int64_t (&hours)[kLineHours], int64_t now) {
                        std::to_string(kBase - h - 2) + "\"",
                    std::to_string(n));
     }
-    if (i % 3 == 2) s += Element("text", " x=\"" + std::to_string(mid) + "\" y=\"89\"", from);
+    if (i % 3 == 0)
+      s += Element("text", " class=\"hour\" x=\"" + std::to_string(i * kStep + 2) + "\" y=\"89\"",
+                   from);
   }
   return s + "</svg>";
 }

@@ -50,7 +50,7 @@ const char kLineScript[] = R"js('use strict';
       r.appendChild(svg('title', {}, from + '\u2013' + to + ' UTC: ' + n + ' verified'));
       s.appendChild(r);
       if (n > 0) s.appendChild(svg('text', {'class': 'count', x: i * STEP + STEP / 2, y: BASE - h - 2}, n));
-      if (i % 3 === 2) s.appendChild(svg('text', {x: i * STEP + STEP / 2, y: 89}, from));
+      if (i % 3 === 0) s.appendChild(svg('text', {'class': 'hour', x: i * STEP + 2, y: 89}, from));
     });
     return s;
   }
