@@ -14,6 +14,7 @@ packages=(
   wine wine64 nsis
   lintian mandoc libtsan2
   unixodbc-dev libsqliteodbc postgresql odbc-postgresql
+  chromium python3
 )
 
 missing=()
