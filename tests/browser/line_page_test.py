@@ -369,6 +369,17 @@ def case_protocol(args, work, ledger, serve, now):
     check(status == 200 and b'"serial":"it\'s 1 2"' in body, "a quoted serial: %d %r" % (status, body[:200]))
     status, _, _ = get(port, "/api/boards/" + urllib.parse.quote("x' OR '1'='1", safe=""))
     check(status == 404, "an injected serial found rows (%d)" % status)
+    # The ledger failing under the page: 503 (what failed said on standard
+    # error, never the connection string), and served again once it is back.
+    with sqlite3.connect(ledger.path) as db:
+        db.execute("ALTER TABLE qvtool_boards RENAME TO qvtool_boards_away")
+    db.close()
+    check(get(port, "/api/line")[0] == 503, "a failing ledger is not 503")
+    check("qvtool_boards" in serve.err() and "Driver=" not in serve.err(), "said: " + serve.err())
+    with sqlite3.connect(ledger.path) as db:
+        db.execute("ALTER TABLE qvtool_boards_away RENAME TO qvtool_boards")
+    db.close()
+    check(get(port, "/api/line")[0] == 200, "not served again once the ledger is back")
     # Clients that keep the server's thread busy in vain: one that asks over
     # and over and never reads, one that never ends its request.
     stuck = socket.socket()
