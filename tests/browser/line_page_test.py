@@ -340,6 +340,8 @@ def case_live(args, work, ledger, serve, now):
         ledger.add("st-new", "verified", time.time(), serial="SN0005", number=5, attempt_of=9998)
         b.wait("document.querySelectorAll('#duplicates tr.dup').length === 4")
         check(b.evaluate("window.sameDocument") == "yes", "the page was loaded again")
+    status = serve.stop(signal.SIGINT)
+    check(status == 130, "SIGINT: exit %s" % status)
 
 
 def case_protocol(args, work, ledger, serve, now):
@@ -400,6 +402,9 @@ def case_protocol(args, work, ledger, serve, now):
         for _ in range(5):
             check(get(port, "/api/line")[0] == 200, "another client was not served")
         check(time.monotonic() - started < 15, "other clients waited %g s" % (time.monotonic() - started))
+        # Ctrl-C ends it with both still there (and nothing a sanitizer saw).
+        status = serve.stop(signal.SIGINT)
+        check(status == 130, "SIGINT with clients stuck: exit %s" % status)
     finally:
         stuck.close()
         half.close()
