@@ -15,6 +15,7 @@ however it ends, and its profile folder is removed.
 """
 
 import base64
+import ctypes
 import fcntl
 import json
 import os
@@ -37,6 +38,15 @@ def chromium_path():
         if path:
             return path
     raise BrowserError("chromium is not installed: scripts/install-deps.sh installs it")
+
+
+_PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent():
+    """In a child before exec: killed when the test ends, however it ends
+    (even killed by a time-out, past any finally)."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 class Browser:
@@ -66,7 +76,8 @@ class Browser:
 
     def start(self):
         binary = chromium_path()
-        self.profile = tempfile.mkdtemp(prefix="qv-chromium-")
+        # In the case's own folder: a run killed outright leaves nothing in /tmp.
+        self.profile = tempfile.mkdtemp(prefix="chromium-profile-", dir=self.log_dir)
         to_chrome_r, self._to_chrome = os.pipe()
         self._from_chrome, from_chrome_w = os.pipe()
 
@@ -76,6 +87,7 @@ class Browser:
             high_w = fcntl.fcntl(from_chrome_w, fcntl.F_DUPFD, 10)
             os.dup2(high_r, 3)
             os.dup2(high_w, 4)
+            die_with_parent()
 
         args = [binary, "--headless=new", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe",
                 "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",

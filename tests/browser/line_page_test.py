@@ -120,7 +120,7 @@ class Serve:
             command = [args.wine] + command
         with open(self.err_path, "wb") as err, open(os.path.join(work, "serve.out"), "wb") as out:
             self.process = subprocess.Popen(command, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                            stderr=err, start_new_session=True)
+                                            stderr=err, start_new_session=True, preexec_fn=cdp.die_with_parent)
         self.port = None
 
     def err(self):
