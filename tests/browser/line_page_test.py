@@ -200,6 +200,15 @@ def get(port, target):
     return exchange(port, "GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % (target, port))
 
 
+def answered_in_time(port, target, status, seconds=10):
+    until = time.monotonic() + seconds
+    while time.monotonic() < until:
+        if get(port, target)[0] == status:
+            return True
+        time.sleep(0.1)
+    return False
+
+
 # -- the cases ---------------------------------------------------------
 
 # What a person sees of the page but its clock: texts in order, bars as drawn.
@@ -376,12 +385,13 @@ def case_protocol(args, work, ledger, serve, now):
     with sqlite3.connect(ledger.path) as db:
         db.execute("ALTER TABLE qvtool_boards RENAME TO qvtool_boards_away")
     db.close()
-    check(get(port, "/api/line")[0] == 503, "a failing ledger is not 503")
+    # (The figures are read at most once a second: a second may pass.)
+    check(answered_in_time(port, "/api/line", 503), "a failing ledger is not 503")
     check("qvtool_boards" in serve.err() and "Driver=" not in serve.err(), "said: " + serve.err())
     with sqlite3.connect(ledger.path) as db:
         db.execute("ALTER TABLE qvtool_boards_away RENAME TO qvtool_boards")
     db.close()
-    check(get(port, "/api/line")[0] == 200, "not served again once the ledger is back")
+    check(answered_in_time(port, "/api/line", 200), "not served again once the ledger is back")
     # Clients that keep the server's thread busy in vain: one that asks over
     # and over and never reads, one that never ends its request.
     stuck = socket.socket()

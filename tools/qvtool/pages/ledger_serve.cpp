@@ -45,33 +45,49 @@ class LineSource {
     return false;
   }
 
+  // The line's figures, read at most once a second however many pages ask.
+  bool Line(int64_t *now, LineReport *report) {
+    std::lock_guard<std::mutex> hold(lineLock_);
+    const auto at = std::chrono::steady_clock::now();
+    if (!lineRead_ || at - lineAt_ >= kLineFresh) {
+      const int64_t asked = static_cast<int64_t>(std::time(nullptr));
+      lineRead_ = With([&](Ledger &l, std::string *e) { return l.Line(asked, &line_, e); });
+      if (!lineRead_) return false;
+      lineNow_ = asked;
+      lineAt_ = at;
+    }
+    *now = lineNow_;
+    *report = line_;
+    return true;
+  }
+
  private:
   std::mutex lock_;
   const std::string connection_;
   std::unique_ptr<Ledger> ledger_;
   ToolOutput &out_;
+  static constexpr std::chrono::seconds kLineFresh{1};
+  std::mutex lineLock_;  // taken before lock_, never after it
+  bool lineRead_ = false;
+  std::chrono::steady_clock::time_point lineAt_;
+  int64_t lineNow_ = 0;
+  LineReport line_;
 };
-
-int64_t Now() {
-  return static_cast<int64_t>(std::time(nullptr));
-}
 
 std::vector<Route> LineRoutes(LineSource &source) {
   return {
       {"/",
        [&source](const Request &) {
          LineReport report;
-         const int64_t now = Now();
-         if (!source.With([&](Ledger &l, std::string *e) { return l.Line(now, &report, e); }))
-           return StatusResponse(503);
+         int64_t now = 0;
+         if (!source.Line(&now, &report)) return StatusResponse(503);
          return HtmlResponse(LinePage(report, now));
        }},
       {"/api/line",
        [&source](const Request &) {
          LineReport report;
-         const int64_t now = Now();
-         if (!source.With([&](Ledger &l, std::string *e) { return l.Line(now, &report, e); }))
-           return StatusResponse(503);
+         int64_t now = 0;
+         if (!source.Line(&now, &report)) return StatusResponse(503);
          return JsonResponse(LineJson(report));
        }},
       {"/api/boards/{}",
