@@ -58,7 +58,8 @@ class Ledger:
         self.path = path
         self.number = 0
 
-    def add(self, station, state, ended, serial=None, error="", port="usb-1", attempt_of=0, number=None):
+    def add(self, station, state, ended, serial=None, error="", port="usb-1", attempt_of=0, number=None,
+            pattern=PATTERN):
         if number is None:
             self.number += 1
             number = self.number
@@ -68,7 +69,7 @@ class Ledger:
                 "INSERT INTO qvtool_boards (pattern, number, serial, station, device, device_path, image_sha256, "
                 "backup_sha256, words_written, state, error, started_utc, ended_utc, attempt_of) "
                 "VALUES (?, ?, ?, ?, 'USB 6250 Video', ?, ?, '', 12, ?, ?, ?, ?, ?)",
-                (PATTERN, number, serial, station, port, "ab" * 32, state, error,
+                (pattern, number, serial, station, port, "ab" * 32, state, error,
                  utc(ended - 20), utc(ended) if state != "reserved" else "", attempt_of))
         db.close()
         return serial
@@ -99,6 +100,11 @@ def known_content(ledger, now):
     ledger.add("st-b", "reserved", now - 60)
     ledger.add("st-b", "abandoned", now - 120, error="closed by hand at st-b: board dropped")
     ledger.next_number(ledger.number + 1)
+    # st-c, of another pattern (no series row): one board in its first hour,
+    # 130 in its last, whose bar of one is still drawn.
+    for k, hour in enumerate([0] + [11] * 130):
+        ledger.add("st-c", "verified", now - (11 - hour) * 3600 - 1800 + k % 60, serial="C%d" % k, number=k,
+                   pattern="C{n}")
 
 
 # -- the server --------------------------------------------------------
@@ -220,7 +226,8 @@ SEEN = """[...document.querySelectorAll('main *')].filter(e => !e.children.lengt
 
 
 def bar_height(n, top):
-    return 0 if n == 0 else max(1, round(64 * n / top))
+    """Of 64 px, rounded half up, at least 1 px for any board."""
+    return 0 if n == 0 else max(1, (128 * n + top) // (2 * top))
 
 
 def case_page(args, work, ledger, serve, now):
@@ -257,6 +264,10 @@ def case_page(args, work, ledger, serve, now):
         for bar, n in zip(bars, ST_A_HOURS):
             check(abs(bar["height"] - bar_height(n, top)) < 0.51, "a bar of %d is %g px high" % (n, bar["height"]))
             check(bar["title"].endswith("UTC: %d verified" % n), "bar title " + bar["title"])
+        tiny = b.evaluate("""[...[...document.querySelectorAll('.station')]
+            .find(c => c.querySelector('h2').textContent === 'st-c').querySelectorAll('rect.bar')]
+            .map(r => [Number(r.getAttribute('data-count')), r.getBoundingClientRect().height])""")
+        check(tiny == [[1, 1]] + [[0, 0]] * 10 + [[130, 64]], "st-c's bars %s" % tiny)
         # The hours named from the server's clock, oldest first.
         hours = {time.strftime("%H:%M", time.gmtime(t - 3600)) for t in range(int(now), int(time.time()) + 2)}
         check(bars[11]["hour"] in hours, "the last bar's hour is %s, not one of %s" % (bars[11]["hour"], hours))
