@@ -14,7 +14,7 @@ packages=(
   wine wine64 nsis
   lintian mandoc libtsan2
   unixodbc-dev libsqliteodbc postgresql odbc-postgresql
-  nodejs
+  nodejs chromium python3
 )
 
 missing=()

@@ -3,8 +3,11 @@
 // station's connection after the writes (the record tried again on a new
 // one), and four stations of 32 boards each on the server's default
 // max_connections (one connection per station).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -283,11 +286,71 @@ struct Roles {
   }
 };
 
+// The answer to one request, as read off a socket to 127.0.0.1:port.
+std::string Ask(int port, const std::string &request) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (connect(s, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0 &&
+      send(s, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
+      reply.append(buffer, static_cast<size_t>(n));
+  }
+  close(s);
+  return reply;
+}
+
+// `ledger serve` on a role that may only SELECT: the page and its JSON
+// served, and Ctrl-C ends it with 130. tag names its output files.
+void ExpectTheLinePageServed(const fs::path &work, const std::string &connection, const std::string &tag) {
+  const pid_t pid = Start(work, work / "none.toml", Under().tool,
+                          {"ledger", "serve", "--ledger", connection, "--http", "127.0.0.1:0"}, tag);
+  // The port whole: digits and the '/' after them.
+  const std::string mark = "serving http://127.0.0.1:";
+  int port = 0;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !port && std::chrono::steady_clock::now() < until;) {
+    const std::string said = ReadText(work / (tag + ".err"));
+    const size_t at = said.find(mark);
+    const size_t end = at == std::string::npos ? at : said.find_first_not_of("0123456789", at + mark.size());
+    if (end != std::string::npos && said[end] == '/') port = std::atoi(said.c_str() + at + mark.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!port) {
+    kill(pid, SIGKILL);
+    Finish(pid, work, tag);
+    FAIL() << "never served: " << ReadText(work / (tag + ".err"));
+  }
+  // Each with what the station st1 did: its board SN0001.
+  const struct {
+    const char *target, *holds;
+  } kAsked[] = {{"/api/line", "\"station\":\"st1\""},
+                {"/", "<h2>st1</h2>"},
+                {"/api/boards/SN0001", "SN0001"}};
+  for (const auto &asked : kAsked) {
+    const std::string reply = Ask(port, std::string("GET ") + asked.target +
+                                            " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                            "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 "))
+        << asked.target << ": " << reply << ReadText(work / (tag + ".err"));
+    EXPECT_NE(std::string::npos, reply.find(asked.holds)) << asked.target << ": " << reply;
+  }
+  const pid_t windows = Under().launcher.empty() ? 0 : WindowsProgramIn(work);
+  kill(windows > 0 ? windows : pid, SIGINT);
+  const Outcome served = Finish(pid, work, tag);
+  EXPECT_EQ(128 + SIGINT, served.status) << served.err;
+  EXPECT_EQ(std::string::npos, served.err.find("permission denied")) << served.err;
+}
+
 // The README's setup on PostgreSQL: the DBA makes the tables (`ledger init`
 // as their owner, or the SQL `ledger init --print-sql` prints), a station's
 // role has row rights only (no CREATE anywhere: PostgreSQL 15's public gives
 // none), a reader's role SELECT only. The station runs no DDL; the reader
-// audits and exports and cannot write.
+// audits, exports and serves the line page, and cannot write.
 TEST(LedgerServer, TheSetupWithADbaARowRightsStationAndAReader) {
   if (std::getenv("QV_LEDGER_PG") == nullptr && !fs::exists(QV_LEDGER_PG_FILE)) GTEST_SKIP() << "no PostgreSQL";
   if (std::getenv("QV_LEDGER_PG") == nullptr) setenv("QV_LEDGER_PG", QV_LEDGER_PG_FILE, 1);
@@ -344,6 +407,7 @@ TEST(LedgerServer, TheSetupWithADbaARowRightsStationAndAReader) {
     const Outcome exported = Tool(work, work / "none.toml", {"ledger", "export", "--ledger", as(reader)});
     EXPECT_EQ(0, exported.status) << exported.err;
     EXPECT_NE(std::string::npos, exported.out.find(",SN0001,ok,")) << exported.out;
+    ExpectTheLinePageServed(work, as(reader), std::string("serve-") + how);
     fs::remove(work / "eeprom0.bin");
     run = Tool(work, world, {"eeprom", "write", "t.bin", "--serial", "SN{n:04}", "--ledger", as(reader),
                              "--no-backup", "--station", "st2"});

@@ -16,26 +16,6 @@
 
 namespace {
 
-// The ledger the command names (--ledger, else QVTOOL_LEDGER), opened
-// (never making tables: a read-only role reads it); else the exit status,
-// the failure said.
-int OpenLedger(const CommandLine &cl, ToolOutput &out, std::unique_ptr<Ledger> *ledger) {
-  std::string connection = LedgerConnection(cl);
-  if (connection.empty()) {
-    out.Error(UsageMistake(cl, "no ledger: give --ledger CONNECTION or set QVTOOL_LEDGER"));
-    return kExitUsage;
-  }
-  std::string error;
-  if (!ApplyLedgerSecret(cl, &connection, &error)) {
-    out.Error(error);
-    return kExitUsage;
-  }
-  *ledger = Ledger::Open(connection, &error, false);
-  if (*ledger) return kExitOk;
-  out.Error(error);
-  return kExitNoDevice;
-}
-
 std::vector<std::string> LinesOf(const std::string &text) {
   std::vector<std::string> lines;
   size_t begin = 0;
@@ -47,6 +27,30 @@ std::vector<std::string> LinesOf(const std::string &text) {
 }
 
 }  // namespace
+
+int LedgerConnectionString(const CommandLine &cl, ToolOutput &out, std::string *connection) {
+  *connection = LedgerConnection(cl);
+  if (connection->empty()) {
+    out.Error(UsageMistake(cl, "no ledger: give --ledger CONNECTION or set QVTOOL_LEDGER"));
+    return kExitUsage;
+  }
+  std::string error;
+  if (!ApplyLedgerSecret(cl, connection, &error)) {
+    out.Error(error);
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+int OpenLedger(const CommandLine &cl, ToolOutput &out, std::unique_ptr<Ledger> *ledger) {
+  std::string connection;
+  if (const int named = LedgerConnectionString(cl, out, &connection)) return named;
+  std::string error;
+  *ledger = Ledger::Open(connection, &error, false);
+  if (*ledger) return kExitOk;
+  out.Error(error);
+  return kExitNoDevice;
+}
 
 std::string LedgerConnection(const CommandLine &cl) {
   const char *variable = std::getenv("QVTOOL_LEDGER");

@@ -38,6 +38,7 @@ static const Runner kRunners[] = {
     {"ledger series", RunLedgerSeries},
     {"ledger close", RunLedgerClose},
     {"ledger export", RunLedgerExport},
+    {"ledger serve", RunLedgerServe},
     {"prop get", RunPropGet},
     {"prop set", RunPropSet},
     {"i2c scan", RunI2cScan},

@@ -104,6 +104,36 @@ struct AuditReport {
 };
 constexpr size_t kAuditListed = 100;
 
+// What the line page shows, read from the ledger at one time `now`: each
+// station's results counted by their ended_utc (UTC text compares as
+// time), the last hour and the hours of the chart as rolling windows of
+// 3600 s ending now, today from 00:00:00Z of now's UTC date. Lists bounded
+// like the audit's (kAuditListed; kLineFailures reasons).
+constexpr int kLineHours = 12;
+constexpr size_t kLineFailures = 10;
+struct LineReport {
+  struct Station {
+    std::string station;
+    int64_t verifiedToday = 0, failedToday = 0, verifiedLastHour = 0, failedLastHour = 0;
+    int64_t perHour[kLineHours] = {};  // verified, oldest hour first; the last one ends now
+  };
+  struct Pattern {
+    std::string pattern;
+    int64_t next = 0;       // what the next reservation takes: the smallest free number, else next_number
+    int64_t abandoned = 0;  // its rows closed by hand
+  };
+  struct Failure {
+    std::string reason;  // the row's error
+    int64_t count = 0;
+  };
+  std::vector<Station> stations;   // those with a result in the chart's hours or today, by name
+  std::vector<Pattern> patterns;   // by pattern
+  std::vector<Failure> failures;   // today's, most frequent first
+  std::vector<LedgerRow> abandoned;  // newest first
+  int64_t abandonedCount = 0;
+  AuditReport audit;  // duplicates, open reservations (unfinished), gaps
+};
+
 // True when the ledger is wrong: a duplicate, or a reservation never settled.
 bool AuditFails(const AuditReport &report);
 
@@ -167,6 +197,10 @@ class Ledger {
   // Every row, by id.
   bool Rows(std::vector<LedgerRow> *rows, std::string *error);
   bool Audit(AuditReport *report, std::string *error);
+  // The line page's figures at now (seconds since the epoch, UTC); reads only.
+  bool Line(int64_t now, LineReport *report, std::string *error);
+  // Every row of serial, any pattern and state, by id (at most kAuditListed).
+  bool SerialRows(const std::string &serial, std::vector<LedgerRow> *rows, std::string *error);
 
   // From another thread: stops the statement the connection is running (a
   // wait for a lock another session holds), which then fails.
