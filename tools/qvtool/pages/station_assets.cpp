@@ -32,10 +32,10 @@ h1{margin:0;font-size:30px}
 .tile>.word{grid-column:1;grid-row:1}
 .tile>.elapsed{grid-column:2;grid-row:1;align-self:center}
 .tile .word{font-size:1.6em;font-weight:700;text-transform:uppercase}
-.tile .path{font-size:.75em;opacity:.85}
+.tile .path{font-size:.75em;opacity:.85;white-space:normal;overflow-wrap:anywhere;max-height:2.3em}
 .tile .device{font-size:.85em}
 .tile .serial{font-size:1.15em;font-weight:700}
-.tile .error{font-size:.85em}
+.tile .error{font-size:.85em;white-space:normal;overflow-wrap:anywhere;max-height:3.45em}
 .tile .elapsed{font-size:.95em}
 .tile[data-state="working"]{background:#1565c0;color:#fff}
 .tile[data-state="done"]{background:#2e7d32;color:#fff}
