@@ -94,7 +94,11 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
   }
   // Events are lines of their own with --json or without a terminal; on a
   // terminal the ports' frame shows them.
+  // One event at a time, so that the page's stream has the lines' order
+  // (Publish only queues: nothing waits here for a client).
+  std::mutex telling;
   const StationWorkers::EventFn event = [&](const std::string &text, const JsonLine &json) {
+    std::lock_guard<std::mutex> hold(telling);
     if (!screen) out.Result(text, json);
     if (server) server->Events()->Publish(json.Text());
   };
