@@ -5,7 +5,7 @@
 # Two worlds of simulated boards, one of BOARDS and one of 1, every part
 # already holding the template with a serial number. Each round re-programs
 # both with `eeprom write --all --serial 'SN{n:06}'` (a serial-only change:
-# one data word per board), one after the other, the order alternating from
+# a data word or two per board), one after the other, the order alternating from
 # round to round; the medians of the wall times are compared. Goals, of the
 # many boards' time over one board's: 8 boards 1.25 x on Linux, 1.5 x under
 # Wine; 64 boards 1.1 x on Linux, 1.5 x under Wine; 128 boards 1.25 x on
@@ -74,7 +74,10 @@ mn=$(median "${manys[@]}")
 trace=$(cat many/trace.log)
 words=$(grep -c '\] set 0x1008 ' <<<"$trace" || true)
 echo "$mode, $rounds rounds, load average $(cut -d' ' -f1-3 /proc/loadavg): 1 board median ${m1} us, $boards boards median ${mn} us"
-echo "data words written in the last $boards-board run: $words (serial-only change: $boards expected)"
+# A serial-only change writes the words of the serial's changed digits: one
+# a board while the numbers change in their last digit only, two or three when
+# a run's numbers cross tens or hundreds.
+echo "data words written in the last $boards-board run: $words (serial-only change: $boards to $((3 * boards)))"
 awk -v a="$mn" -v b="$m1" -v g="$goal" -v n="$boards" \
   'BEGIN { r = a / b; printf "ratio %d / 1: %.2f", n, r
            if (g == "") print " (no goal at this count)"
