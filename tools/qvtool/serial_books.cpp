@@ -43,7 +43,12 @@ class CounterBook final : public SerialBook {
  public:
   CounterBook(std::unique_ptr<CounterLock> counter, uint64_t next, std::string pattern, StationLog *log,
               bool sameBoard)
-      : counter_(std::move(counter)), next_(next), recorded_(next), pattern_(std::move(pattern)), log_(log), sameBoard_(sameBoard) {}
+      : counter_(std::move(counter)),
+        next_(next),
+        recorded_(next),
+        pattern_(std::move(pattern)),
+        log_(log),
+        sameBoard_(sameBoard) {}
 
   // Called in list order, one board at a time: next_ needs no lock.
   bool Take(size_t slot, const BoardFacts &facts, const PlaceSerialFn &place, const PlaceKnownFn &known,
