@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# qvtool_gang.sh [linux|wine] [ROUNDS]: eight boards at once against one.
+# qvtool_gang.sh [linux|wine] [ROUNDS] [BOARDS]: BOARDS boards at once (8
+# unless told) against one.
 #
-# Two worlds of simulated boards, one of 8 and one of 1, every part already
-# holding the template with a serial number. Each round re-programs both
-# with `eeprom write --all --serial 'SN{n:06}'` (a serial-only change: one
-# data word per board), one after the other, the order alternating from
-# round to round; the medians of the wall times are compared. Goals: the 8
-# boards within 1.25 x one board's time on Linux, 1.5 x under Wine.
+# Two worlds of simulated boards, one of BOARDS and one of 1, every part
+# already holding the template with a serial number. Each round re-programs
+# both with `eeprom write --all --serial 'SN{n:06}'` (a serial-only change:
+# a data word or two per board), one after the other, the order alternating from
+# round to round; the medians of the wall times are compared. Goals, of the
+# many boards' time over one board's: 8 boards 1.25 x on Linux, 1.5 x under
+# Wine; 64 boards 1.1 x on Linux, 1.5 x under Wine; 128 boards 1.25 x on
+# Linux. Other counts have no goal.
 #
 # linux runs build/tools/qvtool/qvtool, wine build-win/tools/qvtool/qvtool.exe
 # through scripts/wine-run.sh. Builds nothing.
@@ -14,10 +17,17 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-linux}
 rounds=${2:-11}
+boards=${3:-8}
 case $mode in
-  linux) run=("$root/build/tools/qvtool/qvtool"); goal=1.25 ;;
-  wine) run=("$root/scripts/wine-run.sh" "$root/build-win/tools/qvtool/qvtool.exe"); goal=1.5 ;;
-  *) echo "usage: bench/qvtool_gang.sh [linux|wine] [ROUNDS]" >&2; exit 2 ;;
+  linux) run=("$root/build/tools/qvtool/qvtool") ;;
+  wine) run=("$root/scripts/wine-run.sh" "$root/build-win/tools/qvtool/qvtool.exe") ;;
+  *) echo "usage: bench/qvtool_gang.sh [linux|wine] [ROUNDS] [BOARDS]" >&2; exit 2 ;;
+esac
+case $mode:$boards in
+  linux:8 | linux:128) goal=1.25 ;;
+  linux:64) goal=1.1 ;;
+  wine:8 | wine:64) goal=1.5 ;;
+  *) goal= ;;
 esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,10 +48,10 @@ tool() {  # tool WORLD ARGS...: in the world's folder, output discarded
   (cd "$dir" && QV_SIM=$work/$dir/world.toml "${run[@]}" "$@" >/dev/null)
 }
 world one 1
-world eight 8
+world many "$boards"
 tool one eeprom template --chip 12 -o t.bin
-cp one/t.bin eight/t.bin
-for w in one eight; do tool "$w" eeprom write t.bin --all --serial 'SN{n:06}' --no-backup; done
+cp one/t.bin many/t.bin
+for w in one many; do tool "$w" eeprom write t.bin --all --serial 'SN{n:06}' --no-backup; done
 
 now() { date +%s%N; }
 write() {  # write WORLD: prints the wall time in microseconds
@@ -53,17 +63,22 @@ write() {  # write WORLD: prints the wall time in microseconds
   echo $(( (t1 - t0) / 1000 ))
 }
 ones=()
-eights=()
+manys=()
 for r in $(seq "$rounds"); do
-  if (( r % 2 )); then ones+=("$(write one)"); eights+=("$(write eight)")
-  else eights+=("$(write eight)"); ones+=("$(write one)"); fi
+  if (( r % 2 )); then ones+=("$(write one)"); manys+=("$(write many)")
+  else manys+=("$(write many)"); ones+=("$(write one)"); fi
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 m1=$(median "${ones[@]}")
-m8=$(median "${eights[@]}")
-trace=$(cat eight/trace.log)
+mn=$(median "${manys[@]}")
+trace=$(cat many/trace.log)
 words=$(grep -c '\] set 0x1008 ' <<<"$trace" || true)
-echo "$mode, $rounds rounds: 1 board median ${m1} us, 8 boards median ${m8} us"
-echo "data words written in the last 8-board run: $words (serial-only change: 8 expected)"
-awk -v a="$m8" -v b="$m1" -v g="$goal" \
-  'BEGIN { r = a / b; printf "ratio 8 / 1: %.2f (goal at most %s): %s\n", r, g, r <= g ? "met" : "NOT met" }'
+echo "$mode, $rounds rounds, load average $(cut -d' ' -f1-3 /proc/loadavg): 1 board median ${m1} us, $boards boards median ${mn} us"
+# A serial-only change writes the words of the serial's changed digits: one
+# a board while the numbers change in their last digit only, two or three when
+# a run's numbers cross tens or hundreds.
+echo "data words written in the last $boards-board run: $words (serial-only change: $boards to $((3 * boards)))"
+awk -v a="$mn" -v b="$m1" -v g="$goal" -v n="$boards" \
+  'BEGIN { r = a / b; printf "ratio %d / 1: %.2f", n, r
+           if (g == "") print " (no goal at this count)"
+           else printf " (goal at most %s): %s\n", g, r <= g ? "met" : "NOT met" }'

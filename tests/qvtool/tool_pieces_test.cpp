@@ -1,11 +1,18 @@
 // Numbers as typed, serial patterns, the counter file and SHA-256.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "command_line.h"
 #include "json_output.h"
+#include "serial_books.h"
 #include "serial_counter.h"
 #include "sha256.h"
 
@@ -78,6 +85,65 @@ TEST(ToolPieces, CounterStartsAtOneAndAdvances) {
   uint64_t next = 0;
   ASSERT_TRUE(lock.Acquire(&error));
   EXPECT_FALSE(lock.ReadNext(&next, &error));
+}
+
+// The first board of a gang records its number and those of the boards
+// waiting behind it in one write; they take theirs without another, and at
+// the end the numbers no board took go back, as does a last number whose
+// board failed without holding it.
+TEST(ToolPieces, TheCounterBookRecordsWaitingBoardsAtOnceAndGivesBackWhatNoBoardTook) {
+  struct Case {
+    const char *name;
+    size_t waiting;          // boards behind the first when it takes
+    size_t taking;           // how many then take a number
+    bool lastFailsUnheld;    // the last one taken fails without holding it
+    const char *afterFirst;  // the counter after the first board's number
+    const char *atEnd;       // after Close
+  };
+  static const Case kCases[] = {
+      {"a board alone", 0, 1, false, "2\n", "2\n"},
+      {"three at once", 2, 3, false, "4\n", "4\n"},
+      {"recorded for four, one took", 3, 1, false, "5\n", "2\n"},
+      {"three at once, the last failed unheld", 2, 3, true, "4\n", "3\n"},
+  };
+  const std::string path = testing::TempDir() + "/qvtool-book-" + std::to_string(getpid()) + ".txt";
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    bool unreadable = false;
+    std::string error;
+    std::unique_ptr<SerialBook> book = OpenCounterBook(path, "SN{n}", nullptr, false, &unreadable, &error);
+    ASSERT_TRUE(book) << error;
+    const PlaceSerialFn place = [](uint64_t number, std::string *serial, std::string *sha, std::string *) {
+      *serial = "SN" + std::to_string(number);
+      sha->clear();
+      return true;
+    };
+    const PlaceKnownFn known = [](const std::string &, std::string *, std::string *) { return false; };
+    std::vector<std::string> counter;
+    for (size_t slot = 0; slot < c.taking; ++slot) {
+      BoardFacts facts;
+      facts.path = "port" + std::to_string(slot);
+      facts.readyAfter = slot == 0 ? c.waiting : c.waiting - slot;
+      BoardSerial serial;
+      ASSERT_TRUE(book->Take(slot, facts, place, known, &serial, &error)) << error;
+      EXPECT_EQ(slot + 1, serial.number);
+      EXPECT_EQ("SN" + std::to_string(slot + 1), serial.serial);
+      std::ifstream in(path);
+      counter.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      BoardOutcome outcome;
+      outcome.ok = !(c.lastFailsUnheld && slot + 1 == c.taking);
+      ASSERT_TRUE(book->Record(slot, serial, outcome, &error)) << error;
+    }
+    // Recorded once, by the first: the others found their numbers there.
+    for (const std::string &seen : counter) EXPECT_EQ(c.afterFirst, seen);
+    book->Close();
+    book.reset();
+    std::ifstream in(path);
+    EXPECT_EQ(c.atEnd, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  std::filesystem::remove(path);
+  std::filesystem::remove(path + ".lock");
 }
 
 // A result line is one JSON object, keys in the order added, no blanks;

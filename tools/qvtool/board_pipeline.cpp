@@ -151,6 +151,7 @@ void WriteBoard(BoundBoard &board, const BoardPlace &place, size_t slot, WriteRu
       return ExpandSerialPattern(opt.pattern, number, run.now, serial, why) && known(*serial, sha, why);
     };
     turn.Wait();
+    facts.readyAfter = run.order.WaitingToTake();
     job.numbered = run.book->Take(slot, facts, place, known, &job.serial, &error);
     turn.Pass();
     if (!job.numbered) {

@@ -31,11 +31,24 @@ std::string HostName() {
 
 namespace {
 
+// The counter's value that records number and `more` after it. Past the
+// largest number the counter would wrap: 0 has it refuse, as for one board.
+uint64_t RecordUpTo(uint64_t number, size_t more) {
+  if (number == UINT64_MAX) return 0;
+  const uint64_t room = UINT64_MAX - number - 1;
+  return number + 1 + (more < room ? more : room);
+}
+
 class CounterBook final : public SerialBook {
  public:
   CounterBook(std::unique_ptr<CounterLock> counter, uint64_t next, std::string pattern, StationLog *log,
               bool sameBoard)
-      : counter_(std::move(counter)), next_(next), pattern_(std::move(pattern)), log_(log), sameBoard_(sameBoard) {}
+      : counter_(std::move(counter)),
+        next_(next),
+        recorded_(next),
+        pattern_(std::move(pattern)),
+        log_(log),
+        sameBoard_(sameBoard) {}
 
   // Called in list order, one board at a time: next_ needs no lock.
   bool Take(size_t slot, const BoardFacts &facts, const PlaceSerialFn &place, const PlaceKnownFn &known,
@@ -66,9 +79,14 @@ class CounterBook final : public SerialBook {
       out->adopted = true;
     } else {
       // The number is recorded before the board is written: one never
-      // recorded would be handed out again by the next run. Past the largest
-      // number the counter would wrap: 0 has it refuse.
-      if (!counter_->WriteNext(next_ + 1, error)) return false;
+      // recorded would be handed out again by the next run. The boards
+      // waiting behind this one get theirs in the same record; the lock held
+      // for the run keeps them this run's until Close.
+      if (next_ >= recorded_) {
+        const uint64_t upto = RecordUpTo(next_, facts.readyAfter);
+        if (!counter_->WriteNext(upto, error)) return false;
+        recorded_ = upto;
+      }
       out->number = next_++;
       SetTaken(slot, out->number, true);  // until the board is written: the number can go back
       if (!place(out->number, &out->serial, &sha, error)) return false;
@@ -117,12 +135,13 @@ class CounterBook final : public SerialBook {
       }
     }
     std::string error;
-    if (next != next_) counter_->WriteNext(next, &error);
+    if (next != recorded_) counter_->WriteNext(next, &error);
   }
 
  private:
   std::unique_ptr<CounterLock> counter_;
-  uint64_t next_;  // the counter's value
+  uint64_t next_;      // the next number to give
+  uint64_t recorded_;  // the counter's value: next_, or past it by the numbers recorded ahead
   const std::string pattern_;
   StationLog *log_;
   const bool sameBoard_;

@@ -14,6 +14,7 @@
 // saying where and when the serial was given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -36,6 +37,7 @@ struct BoardFacts {
   std::string path;        // its device path
   std::string held;        // the serial its part holds (signed), else empty
   std::string backupSha;   // SHA-256 of what the part held, or empty
+  size_t readyAfter = 0;   // boards after it, their parts read, waiting to take numbers
 };
 
 // What became of a board that took a number.
@@ -72,8 +74,11 @@ class SerialBook {
 };
 
 // The counter file (serial_counter.h) of this station: each board's number
-// recorded before the board is written, in list order; at the end the run's
-// last numbers go back when their boards failed without holding them. With
+// recorded before the board is written, in list order, with the numbers of
+// the boards waiting behind it in the same record (one durable write for a
+// gang, not one a board); at the end the numbers recorded that no board took
+// go back, and the run's last numbers when their boards failed without
+// holding them (a killed run skips the numbers it recorded ahead). With
 // the station log, a "reserved" row goes there before each board is written,
 // and the log read back tells which serials were given here, where and when.
 // nullptr with the reason (the counter unreadable or locked too long:
