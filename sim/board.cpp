@@ -52,11 +52,15 @@ uint8_t Byte(uint32_t word, int n) {
   return (uint8_t)(word >> (8 * n));
 }
 
-thread_local std::string t_boardTag;
+// The tag of the board this thread last called, for the Sleep it traces.
+// Plain characters, not a std::string: a thread_local with a destructor
+// makes the board's DLL delete a thread key as it unloads, which under Wine
+// waits forever on a lock that a thread killed by ExitProcess held.
+thread_local char t_boardTag[24] = "";
 
 }  // namespace
 
-const std::string &ThreadBoardTag() {
+std::string ThreadBoardTag() {
   return t_boardTag;
 }
 
@@ -91,7 +95,7 @@ int32_t Board::Call(bool set, uint32_t id, void *data) {
     result = Execute(set, id, bytes, &filled);
   }
 
-  t_boardTag = tag_;
+  snprintf(t_boardTag, sizeof t_boardTag, "%s", tag_.c_str());
   // Written under the board's lock: the board's lines keep its calls' order.
   if (trace_ && trace_->enabled()) {
     if (set)

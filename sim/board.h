@@ -58,7 +58,7 @@ class Trace;
 
 // The trace tag of the board this thread called last: a program's Sleep
 // belongs to the board its thread is working on. Empty before any call.
-const std::string &ThreadBoardTag();
+std::string ThreadBoardTag();
 
 enum PropertyId : uint32_t {
   PROP_CHIP_CONFIG = 0x1000,
