@@ -101,11 +101,6 @@ TEST(Hub, SeventyBoardsAreAllListedAndProgrammed) {
   EXPECT_EQ(0, list.status) << list.err;
   EXPECT_EQ(70u, Lines(list.out).size()) << list.out;
   EXPECT_EQ(70, Count(list.out, "USB 6250 Video: chip 0x12"));
-  if (!Under().launcher.empty()) {
-    GTEST_SKIP() << "the write of 70 boards at once under Wine: Wine 8 leaves the process of ~70 worker threads "
-                    "hanging in its exit now and then (all 70 results written; seen at 64 boards before this "
-                    "case too), so only the listing is checked there";
-  }
   const Outcome run =
       Tool(work, world, {"--json", "eeprom", "write", "t.bin", "--all", "--no-backup"});
   EXPECT_EQ(0, run.status) << run.err;
