@@ -30,21 +30,13 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+from served import Failure, Served, ServedError, check  # noqa: E402
 
 HOSTILE = "<img src=x onerror=alert(1)>"
 HOSTILE_PORT = "<script>alert(2)</script>"
 PATTERN = "SN{n:04}"
 # st-a's verified boards per hour of the chart, oldest first.
 ST_A_HOURS = [0, 1, 2, 3, 0, 5, 0, 0, 4, 0, 2, 6]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def utc(seconds):
@@ -109,82 +101,10 @@ def known_content(ledger, now):
 
 # -- the server --------------------------------------------------------
 
-class Serve:
-    """qvtool ledger serve, in its own folder; its port as it said it."""
-
-    def __init__(self, args, work, connection, extra_env=None, http="127.0.0.1:0", ledger_arg=True):
-        self.args, self.work = args, work
-        self.err_path = os.path.join(work, "serve.err")
-        env = dict(os.environ)
-        env["XDG_STATE_HOME"] = os.path.join(work, "state")
-        env.update(extra_env or {})
-        command = [args.qvtool, "ledger", "serve", "--http", http]
-        if ledger_arg:
-            command += ["--ledger", connection]
-        if args.wine:
-            env["QV_WIN_BUILD"] = args.win_build
-            command = [args.wine] + command
-        with open(self.err_path, "wb") as err, open(os.path.join(work, "serve.out"), "wb") as out:
-            self.process = subprocess.Popen(command, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                            stderr=err, start_new_session=True, preexec_fn=cdp.die_with_parent)
-        self.port = None
-
-    def err(self):
-        with open(self.err_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def wait_port(self, timeout=90):
-        until = time.monotonic() + timeout
-        while time.monotonic() < until:
-            for line in self.err().splitlines():
-                if line.startswith("qvtool: serving http://127.0.0.1:"):
-                    self.port = int(line.rsplit(":", 1)[1].strip("/"))
-                    return self.port
-            if self.process.poll() is not None:
-                raise Failure("ledger serve ended with %s: %s" % (self.process.returncode, self.err()))
-            time.sleep(0.05)
-        raise Failure("ledger serve never said where it serves: " + self.err())
-
-    def program_pid(self):
-        """The process a signal goes to: under Wine the Windows program
-        itself (found by this case's state folder), as a console's Ctrl-C
-        reaches it."""
-        if not self.args.wine:
-            return self.process.pid
-        mark = ("XDG_STATE_HOME=" + os.path.join(self.work, "state")).encode()
-        for name in os.listdir("/proc"):
-            if not name.isdigit():
-                continue
-            try:
-                with open("/proc/%s/cmdline" % name, "rb") as f:
-                    command = f.read().split(b"\0")[0]
-                if command != self.args.qvtool.encode():
-                    continue
-                with open("/proc/%s/environ" % name, "rb") as f:
-                    if mark in f.read().split(b"\0"):
-                        return int(name)
-            except OSError:
-                continue
-        raise Failure("the Windows qvtool was not found")
-
-    def stop(self, sig=signal.SIGINT, timeout=60):
-        if self.process.poll() is None:
-            os.kill(self.program_pid(), sig)
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            self.kill()
-            raise Failure("ledger serve did not end on signal %d" % sig)
-
-    def kill(self):
-        if self.process.poll() is None:
-            try:
-                if self.args.wine:
-                    os.kill(self.program_pid(), signal.SIGKILL)
-            except (Failure, OSError):
-                pass
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
+def Serve(args, work, connection, extra_env=None, http="127.0.0.1:0", ledger_arg=True):
+    """qvtool ledger serve, in its own folder; its port as it says it."""
+    command = ["ledger", "serve", "--http", http] + (["--ledger", connection] if ledger_arg else [])
+    return Served(args, work, command, "serve", extra_env)
 
 
 def exchange(port, request, timeout=20):
@@ -499,7 +419,7 @@ def main():
     try:
         serve.wait_port()
         CASES[args.case](args, work, ledger, serve, now)
-    except (Failure, cdp.BrowserError) as e:
+    except (Failure, cdp.BrowserError, ServedError) as e:
         print("FAILED: %s" % e)
         print("ledger serve said: " + serve.err())
         return 1

@@ -18,21 +18,12 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+from served import Failure, Served, ServedError, check  # noqa: E402
 
 HOSTILE = "<img src=x onerror=alert(1)>"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def port_path(port):
@@ -50,9 +41,10 @@ def plug(world, boards):
     os.rename(world + ".next", world)
 
 
-class Station:
+class Station(Served):
+    """qvtool --json station on an empty hub, serving its page on any port."""
+
     def __init__(self, args, work):
-        self.args, self.work = args, work
         self.world = os.path.join(work, "world.toml")
         plug(self.world, [])
         env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"), QV_SIM=self.world)
@@ -62,63 +54,9 @@ class Station:
             run = [args.wine] + run
         subprocess.run(run + ["eeprom", "template", "--chip", "12", "-o", "t.bin"], cwd=work, env=env,
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=True)
-        self.err_path = os.path.join(work, "station.err")
-        with open(self.err_path, "wb") as err, open(os.path.join(work, "station.out"), "wb") as out:
-            self.process = subprocess.Popen(
-                run + ["--json", "station", "t.bin", "--no-backup", "--serial", "SN{n:04}", "--station", "bench-7",
-                       "--http", "127.0.0.1:0"],
-                cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True,
-                preexec_fn=cdp.die_with_parent)
-
-    def err(self):
-        with open(self.err_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def port(self, timeout=90):
-        until = time.monotonic() + timeout
-        while time.monotonic() < until:
-            for line in self.err().splitlines():
-                if line.startswith("qvtool: serving http://127.0.0.1:"):
-                    return int(line.rsplit(":", 1)[1].strip("/"))
-            if self.process.poll() is not None:
-                raise Failure("the station ended with %s: %s" % (self.process.returncode, self.err()))
-            time.sleep(0.05)
-        raise Failure("the station never said where it serves: " + self.err())
-
-    def program_pid(self):
-        """Under Wine the Windows program itself, found by this case's state
-        folder, as a console's Ctrl-C reaches it."""
-        if not self.args.wine:
-            return self.process.pid
-        mark = ("XDG_STATE_HOME=" + os.path.join(self.work, "state")).encode()
-        for name in os.listdir("/proc"):
-            if not name.isdigit():
-                continue
-            try:
-                with open("/proc/%s/cmdline" % name, "rb") as f:
-                    if f.read().split(b"\0")[0] != self.args.qvtool.encode():
-                        continue
-                with open("/proc/%s/environ" % name, "rb") as f:
-                    if mark in f.read().split(b"\0"):
-                        return int(name)
-            except OSError:
-                continue
-        raise Failure("the Windows qvtool was not found")
-
-    def stop(self):
-        if self.process.poll() is None:
-            os.kill(self.program_pid(), signal.SIGINT)
-        return self.process.wait(60)
-
-    def kill(self):
-        if self.process.poll() is None:
-            try:
-                if self.args.wine:
-                    os.kill(self.program_pid(), signal.SIGKILL)
-            except (Failure, OSError):
-                pass
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
+        Served.__init__(self, args, work,
+                        ["--json", "station", "t.bin", "--no-backup", "--serial", "SN{n:04}", "--station",
+                         "bench-7", "--http", "127.0.0.1:0"], "station", {"QV_SIM": self.world})
 
 
 # Each tile as a person reads it: its state word, its texts, its colour.
@@ -144,7 +82,7 @@ def state_of(port):
 def run(args, work):
     station = Station(args, work)
     try:
-        port = station.port()
+        port = station.wait_port()
         with cdp.Browser(work) as b:
             b.open("http://127.0.0.1:%d/" % port)
             # A mark that a reload would take away.
@@ -178,7 +116,7 @@ def run(args, work):
             check(b.evaluate("window.loadedOnce") == "yes", "the page was reloaded")
         status = station.stop()
         check(status == 128 + signal.SIGINT, "the station ended with %s" % status)
-    except (Failure, cdp.BrowserError) as e:
+    except (Failure, cdp.BrowserError, ServedError) as e:
         print("FAILED: %s" % e)
         print("the station said: " + station.err())
         return 1

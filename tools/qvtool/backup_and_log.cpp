@@ -6,6 +6,7 @@
 
 #include "csv_cells.h"  // the export writes the log's columns alike
 #include "os_files.h"
+#include "utc_text.h"
 
 namespace fs = std::filesystem;
 
@@ -62,20 +63,8 @@ bool CheckLogWritable(const std::string &path, std::string *error) {
   return AppendWhole(path, std::string(), kModeShared, error);
 }
 
-std::string UtcStamp(std::time_t when) {
-  std::tm utc = {};
-#ifdef _WIN32
-  gmtime_s(&utc, &when);
-#else
-  gmtime_r(&when, &utc);
-#endif
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return stamp;
-}
-
 bool AppendLogLine(const std::string &logPath, const LogRow &row, std::string *error) {
-  const std::string stamp = UtcStamp(row.when);
+  const std::string stamp = UtcText(row.when);
   // One write of the whole line: a full disk leaves none of it.
   const std::string line = std::string(stamp) + ',' + CsvField(row.device) + ',' + CsvField(row.serial) + ',' +
                            CsvField(row.result) + ',' + CsvField(row.sha256) + ',' + CsvField(row.path) + ',' +

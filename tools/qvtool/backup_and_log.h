@@ -21,9 +21,6 @@ bool CheckBackupDir(const std::string &dir, std::string *error);
 // 0640; a link or a file of several names is refused).
 bool CheckLogWritable(const std::string &path, std::string *error);
 
-// when as the log writes it: YYYY-MM-DDTHH:MM:SSZ (UTC).
-std::string UtcStamp(std::time_t when);
-
 // One board's line in the station log.
 struct LogRow {
   std::time_t when = 0;

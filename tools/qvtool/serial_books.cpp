@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "backup_and_log.h"
+#include "utc_text.h"
 #include "serial_counter.h"
 #include "station_log.h"
 
@@ -147,7 +147,7 @@ class CounterBook final : public SerialBook {
   const bool sameBoard_;
   // This run's serials: where each was given and how its board ended.
   void Given(const std::string &serial, const std::string &path, const std::string &result) {
-    const std::string when = UtcStamp(std::time(nullptr));
+    const std::string when = UtcText(std::time(nullptr));
     std::lock_guard<std::mutex> hold(lock_);
     LoggedSerial &row = given_[serial];
     row.time = when;

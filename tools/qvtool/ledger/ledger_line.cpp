@@ -7,23 +7,11 @@
 #include "ledger_rows.h"
 #include "ledger_store.h"
 #include "odbc_handles.h"
+#include "utc_text.h"
 
 using namespace ledger_sql;
 
 namespace {
-
-std::string UtcText(int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &t);
-#else
-  gmtime_r(&t, &utc);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 // "SUM(CASE WHEN state = 'S' AND ended_utc >= ? [AND ended_utc < ?] ...)"
 std::string Counted(const char *state, bool bounded) {

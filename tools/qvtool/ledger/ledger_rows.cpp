@@ -3,6 +3,8 @@
 #include <ctime>
 #include <limits>
 
+#include "utc_text.h"
+
 namespace ledger_sql {
 
 const char kColumns[] =
@@ -10,16 +12,7 @@ const char kColumns[] =
     "state, error, started_utc, ended_utc, attempt_of";
 
 std::string NowUtc() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &now);
-#else
-  gmtime_r(&now, &utc);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
+  return UtcText(std::time(nullptr));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "html_text.h"
+#include "utc_text.h"
 
 namespace {
 
@@ -40,19 +41,6 @@ const char kStyle[] =
 constexpr int kStep = 24, kBar = 64, kBase = 76;
 constexpr size_t kListed = kAuditListed;
 
-std::string Utc(int64_t seconds, const char *format) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &t);
-#else
-  gmtime_r(&t, &utc);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, format, &utc);
-  return text;
-}
-
 std::string Element(const char *tag, const std::string &attributes, const std::string &text) {
   return std::string("<") + tag + attributes + ">" + EscapeHtml(text) + "</" + tag + ">";
 }
@@ -76,8 +64,8 @@ std::string Chart(const int64_t (&hours)[kLineHours], int64_t now) {
   for (int i = 0; i < kLineHours; ++i) {
     const int64_t n = hours[i];
     const int h = BarHeight(n, max);
-    const std::string from = Utc(now - int64_t(kLineHours - i) * 3600, "%H:%M");
-    const std::string to = Utc(now - int64_t(kLineHours - 1 - i) * 3600, "%H:%M");
+    const std::string from = UtcText(now - int64_t(kLineHours - i) * 3600, "%H:%M");
+    const std::string to = UtcText(now - int64_t(kLineHours - 1 - i) * 3600, "%H:%M");
     const int mid = i * kStep + kStep / 2;
     s += "<rect class=\"bar\" x=\"" + std::to_string(i * kStep + 2) + "\" y=\"" +
          std::to_string(kBase - h) + "\" width=\"" + std::to_string(kStep - 4) + "\" height=\"" +
@@ -204,7 +192,7 @@ HtmlPage LinePage(const LineReport &report, int64_t now) {
   page.script = kLineScript;
   page.bodyHtml =
       "<header><h1>The line</h1>" + Audit(report) +
-      Element("span", " id=\"status\"", "as of " + Utc(now, "%H:%M:%S") + " UTC") +
+      Element("span", " id=\"status\"", "as of " + UtcText(now, "%H:%M:%S") + " UTC") +
       "<input id=\"search\" type=\"search\" placeholder=\"serial\" aria-label=\"look up a serial\" "
       "autocomplete=\"off\"></header><main id=\"line\" data-now=\"" +
       std::to_string(now) + "\">" + Stations(report, now) + Lists(report) + "</main>";
