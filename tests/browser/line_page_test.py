@@ -19,7 +19,6 @@ of known content put in with sqlite3), starts `qvtool ledger serve --http
 import argparse
 import json
 import os
-import shutil
 import signal
 import socket
 import sqlite3
@@ -30,7 +29,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
-from served import Failure, Served, ServedError, check  # noqa: E402
+from served import Failure, Served, ServedError, case_arguments, check  # noqa: E402
 
 HOSTILE = "<img src=x onerror=alert(1)>"
 HOSTILE_PORT = "<script>alert(2)</script>"
@@ -389,15 +388,7 @@ CASES = {"page": case_page, "search": case_search, "live": case_live, "protocol"
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--qvtool", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--shots")
-    parser.add_argument("--wine")
-    parser.add_argument("--win-build")
-    args = parser.parse_args()
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    args, work = case_arguments(parser)
     if args.case != "protocol":
         cdp.chromium_path()  # missing: the case fails here, loudly
     # A host path: under Wine the SQLite driver opens what the host names.

@@ -11,7 +11,9 @@ through scripts/wine-run.sh, args.wine), standard output and error in
 TAG.out and TAG.err there, in a session of its own and dying with the case.
 """
 
+import argparse
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -30,6 +32,23 @@ def check(condition, what):
 
 # What goes wrong with the served program itself is a failure of the case.
 ServedError = Failure
+
+
+def case_arguments(parser=None):
+    """The options every browser case takes (the program, under Wine its
+    launcher and build, the case's folder, where screenshots go), and the
+    case's folder made anew: (args, work)."""
+    parser = parser or argparse.ArgumentParser()
+    parser.add_argument("--qvtool", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--shots")
+    parser.add_argument("--wine")
+    parser.add_argument("--win-build")
+    args = parser.parse_args()
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    return args, work
 
 
 class Served:

@@ -12,16 +12,14 @@ counts, the hostile name shown as text, and a board pulled leaving its tile
 empty. A screenshot of the page goes to --shots.
 """
 
-import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
-from served import Failure, Served, ServedError, check  # noqa: E402
+from served import Failure, Served, ServedError, case_arguments, check  # noqa: E402
 
 HOSTILE = "<img src=x onerror=alert(1)>"
 
@@ -127,16 +125,7 @@ def run(args, work):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--qvtool", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--shots")
-    parser.add_argument("--wine")
-    parser.add_argument("--win-build")
-    args = parser.parse_args()
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    args, work = case_arguments()
     cdp.chromium_path()  # missing: the case fails here, loudly
     return run(args, work)
 

@@ -1,13 +1,11 @@
 // qvtool station: every board programmed the moment it is plugged in, each
 // port on its own, until Ctrl-C (or --count boards are finished).
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 #include "commands.h"
 #include "device_session.h"
@@ -72,7 +70,7 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
   if (const int status = OpenStationFiles(cl, out, &setup)) return status;
   WatchInterrupts();
 
-  TerminalSize size;
+  TerminalSize size;  // the terminal's now; LiveFrame follows it
   const bool screen = !out.json() && StationTerminal(&size);
   const std::string station = cl.Value("--station", HostName().c_str());
   StationPorts ports;
@@ -92,10 +90,10 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
     }
     out.Note("serving " + server->Url());
   }
-  // Events are lines of their own with --json or without a terminal; on a
-  // terminal the ports' frame shows them.
-  // One event at a time, so that the page's stream has the lines' order
-  // (Publish only queues: nothing waits here for a client).
+  // Events are lines of their own with --json or without a terminal (on a
+  // terminal the ports' frame shows them), told one at a time so that the
+  // page's stream has the lines' order (Publish only queues: nothing waits
+  // here for a client).
   std::mutex telling;
   const StationWorkers::EventFn event = [&](const std::string &text, const JsonLine &json) {
     std::lock_guard<std::mutex> hold(telling);
@@ -105,24 +103,8 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
   StationWorkers workers(run, out, ports, event, count);
   if (!screen) out.Note("station " + station + ": programming every board plugged in with " + setup.imageFile +
                         (count != 0 ? " until " + std::to_string(count) + " are finished" : "; Ctrl-C ends"));
-  // The frame is drawn by a thread of its own: a slow console delays the
-  // frame, never a look at the devices.
-  std::mutex drawing;
-  std::condition_variable ended;
-  bool over = false;
-  const auto drawFrames = [&] {
-    StationScreen drawn(stdout);
-    std::unique_lock<std::mutex> hold(drawing);
-    for (bool last = false; !last;) {
-      last = ended.wait_for(hold, kDrawEvery, [&] { return over; });
-      StationCounts counts;
-      const std::vector<PortRow> rows = ports.Rows(std::chrono::steady_clock::now(), &counts);
-      StationTerminal(&size);  // resized meanwhile
-      drawn.Draw(StationFrame(station, counts, rows, size));
-    }
-  };
-  std::thread display;
-  if (screen) display = std::thread(drawFrames);
+  std::unique_ptr<LiveFrame> frame;
+  if (screen) frame.reset(new LiveFrame(station, ports, kDrawEvery));
   DeviceWatch watch;
   auto lookedAt = std::chrono::steady_clock::time_point();
   bool announced = true;  // the first look: the boards already plugged in
@@ -136,14 +118,7 @@ int RunStation(const CommandLine &cl, ToolOutput &out) {
   }
   // The boards in hand finish, or fail "interrupted" after Ctrl-C.
   workers.Join();
-  if (display.joinable()) {
-    {
-      std::lock_guard<std::mutex> hold(drawing);
-      over = true;
-    }
-    ended.notify_all();
-    display.join();  // after its last frame, the end's
-  }
+  frame.reset();  // after its last frame, the end's
   if (server) server->Stop();
   if (setup.book) setup.book->Close();
   if (const int signal = InterruptSignal()) return 128 + signal;

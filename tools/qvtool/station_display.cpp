@@ -148,3 +148,28 @@ void StationScreen::Draw(const std::vector<std::string> &frame) {
   std::fflush(to_);
 }
 #endif
+
+LiveFrame::LiveFrame(std::string station, const StationPorts &ports, std::chrono::milliseconds every)
+    : station_(std::move(station)), ports_(ports), every_(every), thread_(&LiveFrame::Draw, this) {}
+
+LiveFrame::~LiveFrame() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    over_ = true;
+  }
+  ended_.notify_all();
+  thread_.join();
+}
+
+void LiveFrame::Draw() {
+  StationScreen drawn(stdout);
+  std::unique_lock<std::mutex> hold(lock_);
+  for (bool last = false; !last;) {
+    last = ended_.wait_for(hold, every_, [this] { return over_; });
+    StationCounts counts;
+    const std::vector<PortRow> rows = ports_.Rows(StationPorts::Clock::now(), &counts);
+    TerminalSize size;
+    StationTerminal(&size);  // resized meanwhile
+    drawn.Draw(StationFrame(station_, counts, rows, size));
+  }
+}

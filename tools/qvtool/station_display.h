@@ -5,8 +5,11 @@
 // or wraps however many ports there are.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "station_ports.h"
@@ -41,4 +44,25 @@ class StationScreen {
   std::FILE *to_;
   std::vector<std::string> shown_;  // the frame on screen
   short origin_ = 0;                // on Windows: the console row of its first line
+};
+
+// The station's frame on standard output, drawn from the port table by a
+// thread of its own every `every` and once more at the end: a slow console
+// delays the frame, never a look at the devices.
+class LiveFrame {
+ public:
+  LiveFrame(std::string station, const StationPorts &ports, std::chrono::milliseconds every);
+  ~LiveFrame();  // the last frame drawn, then the thread joined
+  LiveFrame(const LiveFrame &) = delete;
+  LiveFrame &operator=(const LiveFrame &) = delete;
+
+ private:
+  void Draw();  // the thread's
+  const std::string station_;
+  const StationPorts &ports_;
+  const std::chrono::milliseconds every_;
+  std::mutex lock_;  // guards over_
+  std::condition_variable ended_;
+  bool over_ = false;
+  std::thread thread_;  // last: started once the rest is made
 };
